@@ -1,0 +1,37 @@
+// Password protection: the settings names, the unlock prompt, the password
+// scramble and the change-password dialog.
+#ifndef QUIB_PASSWORD_H
+#define QUIB_PASSWORD_H
+
+#include "win.h"
+
+/* Names and messages from the string table, filled by LoadSaverStrings. */
+extern char szPWProtectedKey[22]; /* 1000 "PWProtected" */
+extern char szIniFile[13];        /* 1001 "control.ini" */
+extern char szPasswordSection[22]; /* 1002 "ScreenSaver" */
+extern char szPasswordKey[16];    /* 1003 "Password" */
+extern char szMismatchText[255];  /* 1004 */
+extern char szChangeCaption[30];  /* 1005 "Kennwortänderung" */
+extern char szBadOldText[255];    /* 1006 */
+
+#define MAX_PASSWORD 20 /* characters; buffers hold 21 bytes */
+
+void LoadSaverStrings(void);
+
+/* ---- the unlock prompt ---- */
+int AskUnlockPassword(HWND hwndSaver);
+BOOL CALLBACK DLGGETPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
+                             LPARAM lParam);
+BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
+                                 LPARAM lParam);
+
+/* ---- the scramble ---- */
+void ScramblePassword(LPSTR text);
+void ScrambleString(LPSTR text);
+BOOL ScrambleByte(LPBYTE byte, WORD key);
+
+/* ---- the change-password dialog ---- */
+BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
+                                LPARAM lParam);
+
+#endif

@@ -1,0 +1,85 @@
+// The seam to the host: one small interface, one implementation a file
+// (headless.cpp, sdl.cpp). Windows, drawing and dialogs are the platform's
+// own and the same on every backend; a backend only shows the screen, brings
+// input, plays sound and keeps the clock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace plat {
+
+class Screen;
+struct RuntimeOptions;
+
+enum class InputKind : uint8_t {
+  KeyDown,
+  KeyUp,
+  MouseMove,
+  ButtonDown,
+  ButtonUp,
+  CloseRequest,  // the host asks to close the top-level window
+  FocusLost,     // another program of the host took the focus
+  FocusGained,
+};
+
+enum class MouseButton : uint8_t { Left, Right, Middle };
+
+struct InputEvent {
+  InputKind kind = InputKind::MouseMove;
+  uint16_t vk = 0;   // keys: the platform's virtual-key code
+  uint8_t ch = 0;    // key downs: the code page 1252 character typed, or 0
+  MouseButton button = MouseButton::Left;
+  int x = 0, y = 0;  // pointer position on the screen (moves and buttons)
+};
+
+// Implemented by USER: puts one host event into the platform's queue.
+void DeliverInput(const InputEvent& event);
+
+// PCM samples of one sound, already checked against their RIFF image.
+struct SoundClip {
+  uint32_t samples_per_second = 0;
+  uint16_t channels = 1;
+  uint16_t bits_per_sample = 8;
+  std::span<const uint8_t> data;
+  uint32_t DurationMs() const;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual const char* Name() const = 0;
+
+  // Platform time in milliseconds since the run started.
+  virtual uint32_t Now() = 0;
+
+  // Shows what changed on the screen since the last call.
+  virtual void Present(Screen& screen) = 0;
+
+  // Delivers pending host input without waiting.
+  virtual void Poll() = 0;
+
+  // Waits until platform time `deadline` or until input arrives, delivering
+  // it. UINT32_MAX: nothing is due, wait for input alone.
+  virtual void Wait(uint32_t deadline) = 0;
+
+  // Plays a sound and returns when it has ended; host input that arrives
+  // meanwhile is queued, not dispatched.
+  virtual void PlaySound(const SoundClip& clip) = 0;
+
+  // Optional host services.
+  virtual void WarpPointer(int /*x*/, int /*y*/) {}
+  virtual void ShowPointer(bool /*visible*/) {}
+  // The module's top-level window changed: its screen rectangle and caption
+  // (code page 1252). A windowed backend may follow it.
+  virtual void TopLevelChanged(int /*l*/, int /*t*/, int /*r*/, int /*b*/,
+                               const std::string& /*caption*/) {}
+};
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const RuntimeOptions& options);
+// nullptr when no display answers.
+std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options);
+
+}  // namespace plat

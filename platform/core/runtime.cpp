@@ -1,0 +1,108 @@
+#include "runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "backend/backend.h"
+#include "screen.h"
+#include "trace.h"
+
+namespace plat {
+namespace {
+
+RuntimeOptions g_options;
+std::unique_ptr<Backend> g_backend;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  std::string v = Env(name);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  unsigned long n = std::strtoul(v.c_str(), &end, 10);
+  return (end && *end == '\0') ? static_cast<uint32_t>(n) : fallback;
+}
+
+}  // namespace
+
+RuntimeOptions OptionsFromEnvironment() {
+  RuntimeOptions o;
+  o.backend = Env("QUIB_BACKEND");
+  std::string screen = Env("QUIB_SCREEN");
+  int w = 0, h = 0;
+  char x = 0;
+  if (!screen.empty() &&
+      std::sscanf(screen.c_str(), "%d%c%d", &w, &x, &h) == 3 &&
+      (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+    o.screen_width = w;
+    o.screen_height = h;
+    o.screen_given = true;
+  }
+  o.script_path = Env("QUIB_SCRIPT");
+  o.trace_path = Env("QUIB_TRACE");
+  o.tick_ms = EnvNumber("QUIB_TICK_MS", 55);
+  if (o.tick_ms == 0) o.tick_ms = 1;
+  o.limit_ms = EnvNumber("QUIB_LIMIT_MS", 60000);
+  o.windir = Env("QUIB_WINDIR");
+  if (o.windir.empty()) {
+    std::string xdg = Env("XDG_CONFIG_HOME");
+    if (!xdg.empty()) {
+      o.windir = xdg + "/quib";
+    } else {
+      o.windir = Env("HOME") + "/.config/quib";
+    }
+  }
+  return o;
+}
+
+void StartRuntime(const RuntimeOptions& options) {
+  g_options = options;
+  g_backend.reset();
+  if (g_options.backend != "headless") g_backend = MakeSdlBackend(g_options);
+  if (!g_backend) g_backend = MakeHeadlessBackend(g_options);
+  kernel::Start(g_options);
+  gdi::Start(g_options);
+  user::Start(g_options);
+}
+
+void StopRuntime() {
+  user::Stop();
+  gdi::Stop();
+  kernel::Stop();
+  g_backend.reset();
+}
+
+const RuntimeOptions& Options() { return g_options; }
+
+Backend& TheBackend() { return *g_backend; }
+
+uint32_t NowMs() { return g_backend ? g_backend->Now() : 0; }
+
+LiveCounts CountLive() {
+  LiveCounts c;
+  kernel::AddLiveCounts(c);
+  gdi::AddLiveCounts(c);
+  user::AddLiveCounts(c);
+  return c;
+}
+
+void TraceLive() {
+  LiveCounts c = CountLive();
+  trace::Line("live")
+      .Num("objects", c.Total())
+      .Num("windows", c.windows)
+      .Num("dcs", c.dcs)
+      .Num("gdi", c.gdi)
+      .Num("global", c.global)
+      .Num("local", c.local)
+      .Num("resources", c.resources)
+      .Num("procs", c.procs)
+      .Num("files", c.files)
+      .Num("hooks", c.hooks);
+}
+
+}  // namespace plat

@@ -1,0 +1,46 @@
+// The display device's pixels, shared by GDI (which draws into them) and the
+// backends (which show them). The screen is a 24-bit true-colour device;
+// pixels are kept as 0x00RRGGBB words, rows top-down.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  long long Area() const {
+    return Empty() ? 0 : 1LL * (right - left) * (bottom - top);
+  }
+};
+
+class Screen {
+ public:
+  void Resize(int width, int height);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  const uint32_t* Row(int y) const {
+    return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
+  std::vector<uint32_t>& Pixels() { return pixels_; }
+  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+
+  // Records that a rectangle changed (clipped to the screen). Nearby or
+  // overlapping rectangles are merged; the list stays short.
+  void MarkDirty(PixelRect r);
+  // Hands out and forgets what changed since the last call.
+  std::vector<PixelRect> TakeDirty();
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  std::vector<PixelRect> dirty_;
+};
+
+Screen& TheScreen();
+
+}  // namespace plat
