@@ -12,6 +12,7 @@
 #include "win/base.h"
 #include "win/kernel.h"
 #include "win/user.h"
+#include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/mm.h"
 #include "win/kits.h"
