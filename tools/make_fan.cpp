@@ -1,0 +1,2 @@
+// Synthesizes the bounce fanfare (placeholder until the synthesizer lands).
+int main() { return 0; }

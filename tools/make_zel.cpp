@@ -1,0 +1,2 @@
+// Draws the advertising picture (placeholder until the poster lands).
+int main() { return 0; }
