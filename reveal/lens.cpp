@@ -1,10 +1,36 @@
-// The saver's own display: the scene, the lens and the bounce sound.
+// The saver's own display: a black scene the size of the screen with the
+// advertising picture centred on it, shown only through a round lens that
+// glides diagonally over the screen and bounces off its edges, with a
+// fanfare at every bounce when the music is on.
+#include "dib/dib.h"
 #include "frame/frame.h"
 #include "password/password.h"
 #include "reveal/reveal.h"
 
+#define LENS_TIMER 200
+#define LENS_STEP 3
+
 WORD wSoundSwitch = 0;
 WORD wProtectSwitch = 0;
+
+/* The scene, from WM_CREATE to WM_DESTROY. */
+static int16_t cxScreen, cyScreen;
+static HDC hdcCreate;
+static HDC hdcScene, hdcPicture;
+static HBITMAP hbmScene;
+static HGLOBAL hPicture;
+static HPALETTE hpalScene, hpalPicture;
+static HBITMAP hbmPicture;
+static int16_t cxPicture, cyPicture;
+static HBITMAP hbmSceneOld, hbmPictureOld;
+static HPALETTE hpalSceneOld, hpalPictureOld;
+static UINT wTimer;
+
+/* The lens: top-left corner of its square, its directions (1: +3, 0: -3)
+   and whether a bounce waits for its sound. Never reset. */
+static int16_t xLens = 0, yLens = 0;
+static WORD wDirX = 1, wDirY = 1;
+static WORD wBounced = 0;
 
 /* Sets the two switches from the saver's section of the settings file. */
 void ReadSaverSettings(void) {
@@ -13,14 +39,188 @@ void ReadSaverSettings(void) {
       GetPrivateProfileInt(szSaverSection, szPWProtectedKey, 0, szIniFile);
 }
 
-void LensTick(HWND hwnd) { (void)hwnd; }
+/* Gives back every lock and every load of a resource. */
+static void ReleaseResource(HGLOBAL hRes) {
+  while (GlobalUnlock(hRes)) {
+  }
+  while (FreeResource(hRes)) {
+  }
+}
+
+/* Plays the fanfare to its end. */
+static void PlayBounceSound(void) {
+  HGLOBAL hSound = NULL;
+  LPCSTR lpSound = NULL;
+  HRSRC hRes = FindResource(hMainInstance, "FAN", "WAVE");
+  if (hRes) hSound = LoadResource(hMainInstance, hRes);
+  if (hSound) lpSound = static_cast<LPCSTR>(LockResource(hSound));
+  if (lpSound) sndPlaySound(lpSound, SND_MEMORY | SND_NODEFAULT);
+  wBounced = 0;
+  if (hSound) ReleaseResource(hSound);
+}
+
+/* Builds the scene: the picture centred on black, off the screen. */
+static void CreateScene(HWND hwnd) {
+  Ctl3dRegister(hMainInstance);
+  Ctl3dAutoSubclass(hMainInstance);
+  LoadSaverStrings();
+  ReadSaverSettings();
+  wTimer = SetTimer(hwnd, LENS_TIMER, 1, NULL);
+
+  cxScreen = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
+  cyScreen = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  hdcCreate = GetDC(hwnd);
+  hdcScene = CreateCompatibleDC(hdcCreate);
+  hdcPicture = CreateCompatibleDC(hdcCreate);
+  hbmScene = CreateCompatibleBitmap(hdcCreate, cxScreen, cyScreen);
+
+  hPicture = NULL;
+  HRSRC hRes = FindResource(hMainInstance, "ZEL", RT_BITMAP);
+  if (hRes) hPicture = LoadResource(hMainInstance, hRes);
+  if (hPicture) LockResource(hPicture);
+
+  hpalScene = CreateDIBPalette(hPicture);
+  if (hpalScene) {
+    hpalSceneOld = SelectPalette(hdcScene, hpalScene, FALSE);
+    RealizePalette(hdcScene);
+  }
+  hpalPicture = CreateDIBPalette(hPicture);
+  if (hpalPicture) {
+    hpalPictureOld = SelectPalette(hdcPicture, hpalPicture, FALSE);
+    RealizePalette(hdcPicture);
+  }
+
+  hbmPicture = DIBtoDDB(hPicture, hpalScene);
+  if (!hbmPicture) return;
+  BITMAP bm = {};
+  GetObject(hbmPicture, sizeof bm, &bm);
+  cxPicture = bm.bmWidth;
+  cyPicture = bm.bmHeight;
+
+  hbmPictureOld = HBITMAP(SelectObject(hdcPicture, hbmPicture));
+  hbmSceneOld = HBITMAP(SelectObject(hdcScene, hbmScene));
+  BitBlt(hdcScene, 0, 0, cxScreen, cyScreen, NULL, 0, 0, BLACKNESS);
+  BitBlt(hdcScene, cxScreen / 2 - cxPicture / 2, cyScreen / 2 - cyPicture / 2,
+         cxPicture, cyPicture, hdcPicture, 0, 0, SRCCOPY);
+}
+
+/* Frees what CreateScene built. */
+static void DestroyScene(HWND hwnd) {
+  if (hPicture) ReleaseResource(hPicture);
+  hPicture = NULL;
+
+  if (hbmPictureOld) SelectObject(hdcPicture, hbmPictureOld);
+  if (hbmPicture) DeleteObject(hbmPicture);
+  if (hbmSceneOld) SelectObject(hdcScene, hbmSceneOld);
+  if (hbmScene) DeleteObject(hbmScene);
+  hbmPicture = hbmScene = hbmPictureOld = hbmSceneOld = NULL;
+
+  if (hpalScene) {
+    SelectPalette(hdcScene, hpalSceneOld, FALSE);
+    DeleteObject(hpalScene);
+  }
+  if (hpalPicture) {
+    SelectPalette(hdcPicture, hpalPictureOld, FALSE);
+    DeleteObject(hpalPicture);
+  }
+  hpalScene = hpalPicture = hpalSceneOld = hpalPictureOld = NULL;
+
+  if (hdcPicture) DeleteDC(hdcPicture);
+  if (hdcScene) DeleteDC(hdcScene);
+  if (hdcCreate) ReleaseDC(hwnd, hdcCreate);
+  hdcPicture = hdcScene = hdcCreate = NULL;
+
+  Ctl3dUnregister(hMainInstance);
+  if (wTimer) KillTimer(hwnd, LENS_TIMER);
+  wTimer = 0;
+}
+
+/* One step of the lens: bounce, move, copy the square of the scene under it
+   through a round mask to the screen, and play the fanfare after a bounce.
+   Without a picture there is nothing to show, and the lens rests. */
+void LensTick(HWND hwnd) {
+  if (!hbmPicture) return;
+  int16_t cxLens = static_cast<int16_t>(cxScreen / 3 + 10);
+  int16_t cxPen = cxLens;
+
+  HDC hdc = GetDC(hwnd);
+  HPALETTE hpalScreen = CreateDIBPalette(hPicture);
+  HPALETTE hpalScreenOld = NULL;
+  if (hpalScreen) {
+    hpalScreenOld = SelectPalette(hdc, hpalScreen, FALSE);
+    RealizePalette(hdc);
+  }
+
+  HDC hdcLens = CreateCompatibleDC(hdc);
+  HBITMAP hbmLens = CreateCompatibleBitmap(hdc, cxLens, cxLens);
+  HBITMAP hbmLensOld = HBITMAP(SelectObject(hdcLens, hbmLens));
+  HPALETTE hpalLens = CreateDIBPalette(hPicture);
+  HPALETTE hpalLensOld = NULL;
+  if (hpalLens) {
+    hpalLensOld = SelectPalette(hdcLens, hpalLens, FALSE);
+    RealizePalette(hdcLens);
+  }
+  HBRUSH hbrOld = HBRUSH(SelectObject(hdcLens, GetStockObject(NULL_BRUSH)));
+  HPEN hpenBlack = CreatePen(PS_SOLID, cxPen, RGB(0, 0, 0));
+  HPEN hpenOld = HPEN(SelectObject(hdcLens, hpenBlack));
+
+  if (xLens > cxScreen - cxLens) {
+    wDirX = 0;
+    wBounced = 1;
+  }
+  if (xLens < 0) {
+    wDirX = 1;
+    wBounced = 1;
+  }
+  if (yLens > cyScreen - cxLens) {
+    wDirY = 0;
+    wBounced = 1;
+  }
+  if (yLens < 0) {
+    wDirY = 1;
+    wBounced = 1;
+  }
+  xLens = static_cast<int16_t>(xLens + (wDirX ? LENS_STEP : -LENS_STEP));
+  yLens = static_cast<int16_t>(yLens + (wDirY ? LENS_STEP : -LENS_STEP));
+
+  BitBlt(hdcLens, 0, 0, cxLens, cxLens, hdcScene, xLens, yLens, SRCCOPY);
+  /* The pen is as wide as the square and centred on the outline: its stroke
+     blacks out everything outside the circle, the null brush keeps the
+     inside. */
+  Ellipse(hdcLens, -cxPen / 2 + 4, -cxPen / 2 + 4, cxPen / 2 + cxLens - 4,
+          cxPen / 2 + cxLens - 4);
+  BitBlt(hdc, xLens, yLens, cxLens, cxLens, hdcLens, 0, 0, SRCCOPY);
+
+  if (wSoundSwitch && wBounced) PlayBounceSound();
+
+  if (hpalScreen) {
+    SelectPalette(hdc, hpalScreenOld, FALSE);
+    DeleteObject(hpalScreen);
+  }
+  if (hpalLens) {
+    SelectPalette(hdcLens, hpalLensOld, FALSE);
+    DeleteObject(hpalLens);
+  }
+  SelectObject(hdcLens, hpenOld);
+  DeleteObject(hpenBlack);
+  SelectObject(hdcLens, hbrOld);
+  SelectObject(hdcLens, hbmLensOld);
+  DeleteObject(hbmLens);
+  DeleteDC(hdcLens);
+  ReleaseDC(hwnd, hdc);
+}
 
 LRESULT CALLBACK SCREENSAVERPROC(HWND hwnd, UINT msg, WPARAM wParam,
                                  LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      LoadSaverStrings();
-      ReadSaverSettings();
+      CreateScene(hwnd);
+      break;
+    case WM_TIMER:
+      LensTick(hwnd);
+      break;
+    case WM_DESTROY:
+      DestroyScene(hwnd);
       break;
   }
   return DefaultSaverProc(hwnd, msg, wParam, lParam);
