@@ -6,16 +6,27 @@
 #include "win.h"
 
 /* ---- start-up and mode dispatch ---- */
-extern HINSTANCE hMainInstance;  /* the module instance given to WinMain */
-extern char szSaverSection[40];  /* string 1007, "ScreenSaver.Quib" */
-extern UINT wHelpMessage;        /* registered under szSaverSection; 0: none */
+extern HINSTANCE hMainInstance; /* the module instance given to WinMain */
+extern char szSaverSection[40]; /* string 1007, "ScreenSaver.Quib" */
+extern UINT wHelpMessage;       /* registered under szSaverSection; 0: none */
 
 LRESULT CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int code, WPARAM wParam,
                                                LPARAM lParam);
 int ConfigureSaver(HINSTANCE hInst);
 
+/* The F1 hook's procedure instance and the hook it passes messages on to;
+   both null while the hook is not installed. */
+extern HOOKPROC lpfnHelpHook;
+extern HOOKPROC lpfnNextHelpHook;
+void InstallHelpHook(HINSTANCE hInst);
+void RemoveHelpHook(void);
+
 /* ---- the saver window and its input watch ---- */
 extern HWND hMainWindow; /* the saver window; 0 in configuration mode */
+/* The input watch. */
+extern BOOL fBaselineRecorded; /* a baseline pointer position is taken */
+extern POINT ptBaseline;       /* where pointer movement is measured from */
+extern BOOL fUnlockInProgress; /* the unlock gate runs, or has said yes */
 
 BOOL CreateSaverWindow(HINSTANCE hInst, HINSTANCE hPrevInst);
 LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

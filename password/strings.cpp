@@ -1,0 +1,22 @@
+// The names of the settings file, its sections and keys, and the messages
+// of the change-password dialog, loaded from the string table.
+#include "frame/frame.h"
+#include "password/password.h"
+
+char szPWProtectedKey[22];
+char szIniFile[13];
+char szPasswordSection[22];
+char szPasswordKey[16];
+char szMismatchText[255];
+char szChangeCaption[30];
+char szBadOldText[255];
+
+void LoadSaverStrings(void) {
+  LoadString(hMainInstance, 1000, szPWProtectedKey, sizeof(szPWProtectedKey));
+  LoadString(hMainInstance, 1001, szIniFile, sizeof(szIniFile));
+  LoadString(hMainInstance, 1002, szPasswordSection, sizeof(szPasswordSection));
+  LoadString(hMainInstance, 1003, szPasswordKey, sizeof(szPasswordKey));
+  LoadString(hMainInstance, 1004, szMismatchText, sizeof(szMismatchText));
+  LoadString(hMainInstance, 1005, szChangeCaption, sizeof(szChangeCaption));
+  LoadString(hMainInstance, 1006, szBadOldText, sizeof(szBadOldText));
+}
