@@ -53,13 +53,22 @@ int lstrcmp(LPCSTR a, LPCSTR b);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 LPSTR AnsiUpper(LPSTR s);
 LPSTR AnsiLower(LPSTR s);
+/* wsprintf: %d %i %u %x %X %c %s %% with the flags "-" (left), "0" (zero
+   padding) and "#" (0x before hex), a width, a precision for %s, and "l"
+   for 32-bit values (%ld %lu %lx %lX). At most 1024 bytes are written, the
+   NUL included; the answer is the length without the NUL.
+   Arguments: on the platform %d, %u, %x and %c take a 16-bit int. In C++
+   varargs an int arrives, so those read an int and keep its low 16 bits
+   (%d of 70000 prints 4464). The "l" forms read a 32-bit value: pass LONG,
+   DWORD, int32_t or uint32_t (which are int and unsigned on the host), never
+   a host long. %s of a NULL pointer prints "(null)". */
 int wsprintf(LPSTR out, LPCSTR format, ...);
 int wvsprintf(LPSTR out, LPCSTR format, va_list args);
 
 /* ---- profile files ---- */
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def,
-                            LPSTR out, int size, LPCSTR file);
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out,
+                            int size, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value,
                                LPCSTR file);
 
