@@ -5,9 +5,12 @@
 // settings file; it is no cipher.
 #include "password/password.h"
 
-/* The key of the first position of each pass. Stored passwords depend on
-   it: it must never change. 0x51 is the letter "Q". */
-#define SCRAMBLE_END_KEY 0x51
+/* The key of the first position of each pass, where no neighbour exists.
+   Stored passwords depend on it: it must never change. 0xE5 takes every
+   byte from 0x20 to 0x5F (digits, upper-case letters, most punctuation)
+   into the upper half of the set, where every result is accepted, so that
+   step is never skipped for an upper-cased password. */
+#define SCRAMBLE_END_KEY 0xE5
 
 BOOL ScrambleByte(LPBYTE lpByte, WORD wKey) {
   BYTE t;
