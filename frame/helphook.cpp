@@ -33,15 +33,9 @@ static HWND FindHelpTarget(HWND hwnd) {
   }
 }
 
-/* SHIM until win.h publishes how a far pointer travels in an lParam: the
-   hook's lParam names the MSG being filtered. */
-static LPMSG MsgFromLParam(LPARAM lParam) {
-  return (LPMSG)(uintptr_t)(DWORD)lParam;
-}
-
 LRESULT CALLBACK HELPMESSAGEFILTERHOOKFUNCTION(int nCode, WPARAM wParam,
                                                LPARAM lParam) {
-  LPMSG lpMsg = MsgFromLParam(lParam);
+  LPMSG lpMsg = (LPMSG)LParamToPtr(lParam);
 
   if (nCode < 0) return DefHookProc(nCode, wParam, lParam, &lpfnNextHelpHook);
   if (nCode != MSGF_DIALOGBOX) return 0;
