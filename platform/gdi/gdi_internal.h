@@ -84,6 +84,12 @@ class Surface {
 
   // True for the view over the screen: writes must be marked dirty.
   bool is_screen = false;
+  // A monochrome device bitmap (index 0 black, 1 white): copies between it
+  // and colour surfaces go through the DCs' text and background colours.
+  bool mono = false;
+  // The bits an index may use (1 for 1-bit, 15 for 4-plane, 255 for 8-bit
+  // bitmaps); raster operations on indices stay within them.
+  uint8_t index_mask = 0xFF;
 
  private:
   PixelFormat format_ = PixelFormat::kXrgb32;
@@ -107,6 +113,7 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   ObjKind kind;
   bool stock = false;  // survives DeleteObject; not counted as live
+  int selections = 0;  // DCs it is selected into; deleting waits for 0
 };
 
 struct PenRecord : GdiObject {
@@ -198,6 +205,10 @@ struct DcState {
 
 struct DcRecord {
   DcKind kind = DcKind::kMemory;
+  HDC self;  // this record's handle
+  // Screen DCs made by CreateScreenDC belong to USER: DeleteDC refuses them,
+  // DeleteScreenDC (through ReleaseDC, EndPaint...) ends them.
+  bool user_owned = false;
   // Surface pixel of device (0, 0): the window's client origin on the
   // screen for screen DCs, (0, 0) otherwise.
   int origin_x = 0, origin_y = 0;

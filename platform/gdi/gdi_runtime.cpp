@@ -1,9 +1,30 @@
-// Start, stop and live counts of the gdi layer (placeholder until the
-// layer is built).
+// Start, stop and live counts of the gdi layer.
 #include "core/runtime.h"
+#include "gdi/gdi_state.h"
 
 namespace plat::gdi {
-void Start(const RuntimeOptions&) {}
-void Stop() {}
-void AddLiveCounts(LiveCounts&) {}
+
+void CreateStockObjects();
+
+namespace {
+std::unique_ptr<GdiState> g_state;
+}  // namespace
+
+GdiState& State() { return *g_state; }
+bool Running() { return g_state != nullptr; }
+
+void Start(const RuntimeOptions&) {
+  g_state = std::make_unique<GdiState>();
+  CreateStockObjects();
+}
+
+void Stop() { g_state.reset(); }
+
+void AddLiveCounts(LiveCounts& counts) {
+  if (!g_state) return;
+  counts.dcs += static_cast<long>(g_state->dcs.Count());
+  counts.gdi += static_cast<long>(g_state->objects.Count()) -
+                static_cast<long>(g_state->stock_count);
+}
+
 }  // namespace plat::gdi

@@ -241,6 +241,35 @@ static_assert(sizeof(BITMAPCOREHEADER) == 12, "the 12-byte core header");
 static_assert(sizeof(BITMAPFILEHEADER) == 14, "the 14-byte file header");
 static_assert(sizeof(PALETTEENTRY) == 4 && sizeof(LOGPALETTE) == 8, "palette");
 
+#pragma pack(push, 1)
+typedef struct tagLOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth; /* x is the width; y is unused */
+  COLORREF lopnColor;
+} LOGPEN, *LPLOGPEN;
+
+typedef struct tagLOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  int16_t lbHatch;
+} LOGBRUSH, *LPLOGBRUSH;
+#pragma pack(pop)
+static_assert(sizeof(LOGPEN) == 10 && sizeof(LOGBRUSH) == 8, "pen, brush");
+
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define CLR_INVALID 0xFFFFFFFFL
+#define DT_RASDISPLAY 1
+#define RC_BITBLT 0x0001
+#define RC_BITMAP64 0x0008
+#define RC_STRETCHBLT 0x0800
+#define OBJ_BITMAP 7
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define ALTERNATE 1
+#define WINDING 2
+
 #define FW_NORMAL 400
 #define FW_BOLD 700
 #define ANSI_CHARSET 0
@@ -319,19 +348,19 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 #define ERROR_REGION 0
 
 /* ---- DIB transfers ---- */
-HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header,
-                       DWORD init, const void FAR* bits,
-                       const BITMAPINFO FAR* info, UINT usage);
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
+                       const void FAR* bits, const BITMAPINFO FAR* info,
+                       UINT usage);
 int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
               void FAR* bits, BITMAPINFO FAR* info, UINT usage);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
                       int xSrc, int ySrc, UINT startScan, UINT numScans,
                       const void FAR* bits, const BITMAPINFO FAR* info,
                       UINT usage);
-int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest,
-                  int heightDest, int xSrc, int ySrc, int widthSrc,
-                  int heightSrc, const void FAR* bits,
-                  const BITMAPINFO FAR* info, UINT usage, DWORD rop);
+int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
+                  int xSrc, int ySrc, int widthSrc, int heightSrc,
+                  const void FAR* bits, const BITMAPINFO FAR* info, UINT usage,
+                  DWORD rop);
 
 /* ---- text ---- */
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count);
