@@ -52,6 +52,9 @@ void AddModuleCounts(LiveCounts& counts);
 void StartIcons();
 void StopIcons();
 
+// Profile files (profile.cpp).
+void StartProfiles();
+
 // The instance lock (instance.cpp).
 void ReleaseInstanceLock();
 

@@ -36,10 +36,16 @@ void ResetAllocationFailures();
 // started: a test sees that its failure path was really taken.
 int InjectedFailures();
 
+// The next WritePrivateProfileString that changes a file stops halfway
+// through writing the new file, as a full disk or a crash would: the call
+// answers FALSE and the old file must be left whole.
+void InterruptNextProfileWrite();
+
 // A stand-in module: a name and named entries that GetProcAddress finds
 // (compared without regard to case, as the platform does). The procedures
 // are called as the caller casts them; declare them with the real types
-// and cast to FARPROC here.
+// and cast to FARPROC here (through void (*)() to keep the compiler quiet):
+//   reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&MyRegister))
 struct ModuleEntry {
   std::string name;
   FARPROC proc;
