@@ -20,6 +20,7 @@
 
 #include "core/cp1252.h"
 #include "core/trace.h"
+#include "kernel/resources.h"
 #include "win.h"
 
 namespace {
@@ -75,7 +76,7 @@ HINSTANCE InstanceOf(HWND owner) {
     HINSTANCE inst(GetWindowWord(owner, GWW_HINSTANCE));
     if (inst) return inst;
   }
-  return GetModuleHandle(nullptr);
+  return plat::kernel::ModuleInstance();
 }
 
 // The help text of a resource, UTF-8 as written.

@@ -1,0 +1,172 @@
+// The configuration dialog of the real quib, driven by scripted keys: what
+// OK and Cancel write, the set-password button, and the help of the
+// change-password dialog.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/e2e.h"
+#include "support/platform_test.h"
+
+namespace {
+
+const char kOtherLines[] =
+    "; settings of the savers\r\n"
+    "[ScreenSaver.Other]\r\n"
+    "Sound=1\r\n"
+    "PWProtected=1\r\n"
+    "\r\n"
+    "[ScreenSaver]\r\n"
+    "Other=keep me\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "Key=Value ; not a comment here\r\n";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A settings directory holding a control.ini, removed with the fixture.
+class ConfigRun : public ::testing::Test {
+ protected:
+  void SetUp() override { windir_ = quibtest::MakeTempDir(); }
+  void TearDown() override {
+    quibtest::RemoveTree(windir_);
+    for (const auto& d : dirs_) quibtest::RemoveTree(d);
+  }
+  void WriteIni(const std::string& text) {
+    std::ofstream(windir_ + "/control.ini", std::ios::binary) << text;
+  }
+  std::string Ini() const { return ReadFile(windir_ + "/control.ini"); }
+
+  quibtest::QuibResult Run(std::vector<std::string> args,
+                           const std::string& script) {
+    quibtest::QuibRun run;
+    run.args = std::move(args);
+    run.script = script;
+    run.windir = windir_;
+    quibtest::QuibResult r = quibtest::RunQuib(run);
+    dirs_.push_back(r.dir);
+    return r;
+  }
+
+  // Each line of `lines` is still in control.ini, in the same order.
+  void ExpectLinesKept(const std::string& lines) {
+    std::istringstream want(lines);
+    std::string ini = Ini();
+    size_t at = 0;
+    for (std::string line; std::getline(want, line);) {
+      size_t found = ini.find(line + "\n", at);
+      ASSERT_NE(found, std::string::npos) << "lost: " << line << "\n" << ini;
+      at = found + line.size();
+    }
+  }
+
+  std::string windir_;
+  std::vector<std::string> dirs_;
+};
+
+std::string Profile(const std::string& section, const std::string& key,
+                    const std::string& value) {
+  return "profile-write file=\"control.ini\" section=\"" + section +
+         "\" key=\"" + key + "\" value=\"" + value + "\"";
+}
+
+TEST_F(ConfigRun, OkWithNothingChangedWritesBothSwitches) {
+  for (auto args :
+       {std::vector<std::string>{"/c"}, std::vector<std::string>{}}) {
+    WriteIni(kOtherLines);
+    quibtest::QuibResult r = Run(args, "key RETURN\n");
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    auto shown = r.Events("dialog-shown");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(quibtest::QuibResult::Field(shown[0], "id"), "2003");
+    EXPECT_EQ(quibtest::QuibResult::Field(shown[0], "caption"), "Quib");
+    EXPECT_EQ(quibtest::QuibResult::Field(shown[0], "focus"), "1");
+    EXPECT_TRUE(r.Has(Profile("ScreenSaver.Quib", "Sound", "0")));
+    EXPECT_TRUE(r.Has(Profile("ScreenSaver.Quib", "PWProtected", "0")));
+    ExpectLinesKept(kOtherLines);
+    EXPECT_NE(Ini().find("[ScreenSaver.Quib]"), std::string::npos);
+  }
+}
+
+TEST_F(ConfigRun, CancelAfterTickingProtectionWritesNothing) {
+  WriteIni(kOtherLines);
+  // OK has the focus; Tab goes to Cancel, then past the disabled
+  // set-password button to the protection box.
+  quibtest::QuibResult r =
+      Run({"/c"}, "key TAB\nkey TAB\nkey SPACE\nkey ESCAPE\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.Events("profile-write").empty());
+  EXPECT_EQ(Ini(), kOtherLines);
+}
+
+TEST_F(ConfigRun, SetPasswordButtonIsSkippedUntilProtectionIsOn) {
+  WriteIni(kOtherLines);
+  // Protection off: back from the box, Shift+Tab lands on Cancel, whose
+  // Space ends the dialog.
+  quibtest::QuibResult off =
+      Run({"/c"}, "key TAB\nkey TAB\nkey shift+TAB\nkey SPACE\nwait 200\n");
+  EXPECT_EQ(off.exit_code, 1);
+  EXPECT_EQ(off.Events("dialog-shown").size(), 1u);
+  EXPECT_TRUE(off.Events("profile-write").empty());
+
+  // Ticked, the same keys reach the set-password button.
+  quibtest::QuibResult on =
+      Run({"/c"},
+          "key TAB\nkey TAB\nkey SPACE\nkey shift+TAB\nkey SPACE\nwait 200\n"
+          "key ESCAPE\nwait 200\nkey ESCAPE\n");
+  EXPECT_EQ(on.exit_code, 1);
+  auto shown = on.Events("dialog-shown");
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(quibtest::QuibResult::Field(shown[1], "id"), "2000");
+  EXPECT_EQ(quibtest::QuibResult::Field(shown[1], "focus"), "105");
+  // No help was asked for: no help call at all.
+  EXPECT_TRUE(on.Events("help").empty());
+  EXPECT_EQ(Ini(), kOtherLines);
+}
+
+TEST_F(ConfigRun, StoredSevenCountsAsOn) {
+  WriteIni(std::string(kOtherLines) +
+           "[ScreenSaver.Quib]\r\nSound=7\r\nPWProtected=7\r\n");
+  // The set-password button is reachable, so protection shows as on.
+  quibtest::QuibResult r =
+      Run({"/c"},
+          "key TAB\nkey TAB\nkey SPACE\nwait 200\nkey ESCAPE\nwait 200\n"
+          "key RETURN\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.Events("dialog-shown").size(), 2u);
+  EXPECT_TRUE(r.Has(Profile("ScreenSaver.Quib", "Sound", "1")));
+  EXPECT_TRUE(r.Has(Profile("ScreenSaver.Quib", "PWProtected", "1")));
+  ExpectLinesKept(kOtherLines);
+}
+
+TEST_F(ConfigRun, F1InTheChangeDialogOpensHelpAndCancelQuitsIt) {
+  WriteIni(kOtherLines);
+  quibtest::QuibResult r =
+      Run({"/c"},
+          "key TAB\nkey TAB\nkey SPACE\nkey shift+TAB\nkey SPACE\nwait 200\n"
+          "key F1\nwait 200\n"
+          "type x\n"  // the keys still go to the dialog
+          "key ESCAPE\nwait 200\n"
+          "key ESCAPE\n");
+  EXPECT_EQ(r.exit_code, 1);
+  auto help = r.Events("help");
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0], "help command=HELP_CONTEXT data=9000 result=1");
+  EXPECT_EQ(help[1], "help command=HELP_QUIT data=0 result=1");
+  auto ends = r.Events("dialog-end");
+  ASSERT_GE(ends.size(), 1u);
+  EXPECT_EQ(ends[0], "dialog-end id=2000 result=0");
+  EXPECT_EQ(Ini(), kOtherLines);  // nothing stored, nothing written
+  auto live = r.Events("live");
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(quibtest::QuibResult::Field(live[0], "windows"), "0");
+}
+
+}  // namespace

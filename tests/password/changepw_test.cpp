@@ -1,0 +1,539 @@
+// The change-password dialog, driven through its real template by keys and
+// clicks: the enabling rules, the checks on OK, Cancel, and help on F1 and
+// on the Help button.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "core/cp1252.h"
+#include "frame/frame.h"
+#include "kernel/resources.h"
+#include "password/password.h"
+#include "support/platform_test.h"
+
+void InstallHelpHook(HINSTANCE hInst);
+void RemoveHelpHook(void);
+
+namespace {
+
+// ---- a driver: steps run while the dialogs wait for input ----
+//
+// A hidden window of the test holds a timer. Timer messages come only when
+// no input waits, so each step sees the dialogs after they have handled the
+// input of the step before. The modal loops of dialogs and message boxes
+// dispatch the timer too, so steps go on while they are open.
+
+constexpr UINT kDriverTimer = 77;
+std::vector<std::function<void()>> g_steps;
+size_t g_next_step = 0;
+int g_idle_ticks = 0;
+
+LRESULT DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kDriverTimer) {
+    if (g_next_step < g_steps.size()) {
+      g_steps[g_next_step++]();
+    } else if (++g_idle_ticks == 40) {
+      ADD_FAILURE() << "the dialog is still open after the last step";
+      HWND active = GetActiveWindow();
+      if (active) PostMessage(active, WM_COMMAND, IDCANCEL, 0L);
+    }
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class Driver {
+ public:
+  explicit Driver(std::vector<std::function<void()>> steps) {
+    g_steps = std::move(steps);
+    g_next_step = 0;
+    g_idle_ticks = 0;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DriverProc;
+    wc.hInstance = plat::kernel::ModuleInstance();
+    wc.lpszClassName = "QuibTestDriver";
+    RegisterClass(&wc);
+    hwnd_ = CreateWindow("QuibTestDriver", "", WS_POPUP, 0, 0, 1, 1, HWND(),
+                         HMENU(), plat::kernel::ModuleInstance(), nullptr);
+    EXPECT_TRUE(hwnd_);
+    SetTimer(hwnd_, kDriverTimer, 10, nullptr);
+  }
+  ~Driver() {
+    KillTimer(hwnd_, kDriverTimer);
+    DestroyWindow(hwnd_);
+    EXPECT_EQ(g_next_step, g_steps.size()) << "steps left undone";
+    g_steps.clear();
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+void Deliver(plat::InputKind kind, WORD vk, char ch = 0) {
+  plat::InputEvent e;
+  e.kind = kind;
+  e.vk = vk;
+  e.ch = static_cast<uint8_t>(ch);
+  plat::DeliverInput(e);
+}
+
+void Key(WORD vk, char ch = 0) {
+  Deliver(plat::InputKind::KeyDown, vk, ch);
+  Deliver(plat::InputKind::KeyUp, vk);
+}
+
+void ShiftKey(WORD vk) {
+  Deliver(plat::InputKind::KeyDown, VK_SHIFT);
+  Key(vk);
+  Deliver(plat::InputKind::KeyUp, VK_SHIFT);
+}
+
+void Type(const std::string& text) {
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    WORD vk = std::isalpha(u) ? WORD(std::toupper(u)) : WORD(u);
+    bool shift = std::isupper(u);
+    if (shift) Deliver(plat::InputKind::KeyDown, VK_SHIFT);
+    Key(vk, c);
+    if (shift) Deliver(plat::InputKind::KeyUp, VK_SHIFT);
+  }
+}
+
+void Click(HWND hwnd) {
+  ASSERT_TRUE(hwnd);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  plat::InputEvent e;
+  e.x = (r.left + r.right) / 2;
+  e.y = (r.top + r.bottom) / 2;
+  e.kind = plat::InputKind::MouseMove;
+  plat::DeliverInput(e);
+  e.kind = plat::InputKind::ButtonDown;
+  plat::DeliverInput(e);
+  e.kind = plat::InputKind::ButtonUp;
+  plat::DeliverInput(e);
+}
+
+// ---- the fixture ----
+
+constexpr int kOld = 104, kNew = 105, kCheck = 106, kHelp = 109;
+constexpr int kOldLabel = 100, kNewLabel = 101, kCheckLabel = 102;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Text as the trace shows it: UTF-8, with \n and quotes escaped.
+std::string TraceText(const std::string& ansi) {
+  std::string out;
+  for (char c : plat::cp1252::ToUtf8(ansi)) {
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string Scrambled(const char* text) {
+  char buf[MAX_PASSWORD + 1] = {};
+  std::snprintf(buf, sizeof(buf), "%s", text);
+  ScramblePassword(buf);
+  return buf;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+class ChangePassword : public quibtest::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    hMainInstance = plat::kernel::ModuleInstance();
+    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
+    wHelpMessage = RegisterWindowMessage(szSaverSection);
+    InstallHelpHook(hMainInstance);
+    LoadSaverStrings();
+  }
+  void TearDown() override {
+    RemoveHelpHook();
+    PlatformTest::TearDown();
+  }
+
+  std::string IniPath() const { return WinDir() + "/control.ini"; }
+  void WriteIni(const std::string& text) {
+    std::ofstream(IniPath(), std::ios::binary) << text;
+  }
+  std::string Ini() const { return ReadFile(IniPath()); }
+
+  // Stores `plain` as the password, among lines of other savers.
+  void StorePassword(const char* plain) {
+    WriteIni(
+        "; settings of the savers\r\n[ScreenSaver.Other]\r\nSpeed=3\r\n"
+        "[ScreenSaver]\r\nPassword=" +
+        Scrambled(plain) + "\r\n[Other]\r\nKey=Value\r\n");
+  }
+  std::string StoredPassword() const {
+    char buf[64] = {};
+    GetPrivateProfileString("ScreenSaver", "Password", "<none>", buf,
+                            sizeof(buf), "control.ini");
+    return buf;
+  }
+
+  int RunDialog(std::vector<std::function<void()>> steps) {
+    Driver driver(std::move(steps));
+    return DialogBox(hMainInstance, MAKEINTRESOURCE(2000), HWND(),
+                     DLGCHANGEPASSWORD);
+  }
+};
+
+HWND Dialog() { return GetActiveWindow(); }
+HWND Item(int id) { return GetDlgItem(Dialog(), id); }
+bool Enabled(int id) { return IsWindowEnabled(Item(id)) != 0; }
+int DefaultId() { return LOWORD(SendMessage(Dialog(), DM_GETDEFID, 0, 0L)); }
+std::string ItemText(int id) {
+  char buf[64] = {};
+  GetDlgItemText(Dialog(), id, buf, sizeof(buf));
+  return buf;
+}
+
+// ---- no password stored ----
+
+TEST_F(ChangePassword, WithoutPasswordOnlyTheNewRowsAndCancelAsDefault) {
+  int result = RunDialog({
+      [] {
+        EXPECT_FALSE(Enabled(kOld));
+        EXPECT_FALSE(Enabled(kOldLabel));
+        EXPECT_TRUE(Enabled(kNew));
+        EXPECT_TRUE(Enabled(kNewLabel));
+        EXPECT_TRUE(Enabled(kCheck));
+        EXPECT_TRUE(Enabled(kCheckLabel));
+        EXPECT_EQ(GetFocus(), Item(kNew));
+        EXPECT_FALSE(Enabled(IDOK));
+        EXPECT_EQ(DefaultId(), IDCANCEL);
+        Key(VK_RETURN);  // Enter acts as Cancel
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), "");
+  EXPECT_EQ(Trace().find("profile-write"), std::string::npos);
+}
+
+TEST_F(ChangePassword, OneCharacterEnablesOkAndMakesItDefaultDeletingReverses) {
+  int result = RunDialog({
+      [] { Type("a"); },
+      [] {
+        EXPECT_TRUE(Enabled(IDOK));
+        EXPECT_EQ(DefaultId(), IDOK);
+        Key(VK_BACK);
+      },
+      [] {
+        EXPECT_FALSE(Enabled(IDOK));
+        EXPECT_EQ(DefaultId(), IDCANCEL);
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), "");
+}
+
+TEST_F(ChangePassword, NewAndConfirmationDifferingInCaseStoreTheUpperForm) {
+  int result = RunDialog({
+      [] {
+        Type("Geheim");
+        Key(VK_TAB);
+        Type("gEHEIM");
+        Key(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(StoredPassword(), Scrambled("GEHEIM"));
+  EXPECT_EQ(StoredPassword(), Scrambled("geheim"));
+  // What was typed never shows in the trace.
+  EXPECT_EQ(Trace().find("eheim"), std::string::npos);
+  EXPECT_EQ(Trace().find("EHEIM"), std::string::npos);
+}
+
+TEST_F(ChangePassword, MismatchWithoutPasswordEmptiesBothAndRefocusesNew) {
+  int result = RunDialog({
+      [] {
+        Type("eins");
+        Key(VK_TAB);
+        Type("zwei");
+        Key(VK_RETURN);
+      },
+      [this] {
+        EXPECT_NE(Trace().find("messagebox"), std::string::npos);
+        EXPECT_NE(Trace().find(TraceText(szMismatchText)), std::string::npos);
+        Key(VK_RETURN);
+      },
+      [] {
+        EXPECT_EQ(ItemText(kNew), "");
+        EXPECT_EQ(ItemText(kCheck), "");
+        EXPECT_EQ(GetFocus(), Item(kNew));
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), "");
+}
+
+TEST_F(ChangePassword, AtMostTwentyCharactersAreTaken) {
+  int result = RunDialog({
+      [] {
+        Type("abcdefghijklmnopqrstuvwxyz");
+        Key(VK_TAB);
+        Type("ABCDEFGHIJKLMNOPQRST");
+        Key(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(StoredPassword(), Scrambled("ABCDEFGHIJKLMNOPQRST"));
+}
+
+// ---- a password stored ----
+
+TEST_F(ChangePassword, WithPasswordTheNewRowsFollowTheOldField) {
+  StorePassword("alt");
+  std::string before = Ini();
+  int result = RunDialog({
+      [] {
+        EXPECT_TRUE(Enabled(kOld));
+        EXPECT_EQ(GetFocus(), Item(kOld));
+        EXPECT_FALSE(Enabled(kNew));
+        EXPECT_FALSE(Enabled(kNewLabel));
+        EXPECT_FALSE(Enabled(kCheck));
+        EXPECT_FALSE(Enabled(kCheckLabel));
+        EXPECT_TRUE(Enabled(IDOK));
+        EXPECT_EQ(DefaultId(), IDOK);
+        Type("x");
+      },
+      [] {
+        EXPECT_TRUE(Enabled(kNew));
+        EXPECT_TRUE(Enabled(kNewLabel));
+        EXPECT_TRUE(Enabled(kCheck));
+        EXPECT_TRUE(Enabled(kCheckLabel));
+        Key(VK_BACK);
+      },
+      [] {
+        EXPECT_FALSE(Enabled(kNew));
+        EXPECT_FALSE(Enabled(kCheck));
+        EXPECT_TRUE(Enabled(IDOK));
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), before);  // Cancel writes nothing
+}
+
+// A wrong old password is reported whatever the new fields hold.
+struct NewFields {
+  const char* typed_new;
+  const char* typed_check;
+};
+
+class WrongOldPassword : public ChangePassword,
+                         public ::testing::WithParamInterface<NewFields> {};
+
+TEST_P(WrongOldPassword, Shows1006AndEmptiesAllThree) {
+  StorePassword("alt");
+  std::string before = Ini();
+  NewFields fields = GetParam();
+  int result = RunDialog({
+      [fields] {
+        Type("falsch");
+        Key(VK_TAB);
+        Type(fields.typed_new);
+        Key(VK_TAB);
+        Type(fields.typed_check);
+        Key(VK_RETURN);
+      },
+      [this] {
+        std::string box = "caption=\"" + TraceText(szChangeCaption) +
+                          "\" text=\"" + TraceText(szBadOldText) +
+                          "\" type=0x0010";
+        EXPECT_NE(Trace().find(box), std::string::npos) << Trace();
+        Key(VK_RETURN);
+      },
+      [] {
+        EXPECT_EQ(ItemText(kOld), "");
+        EXPECT_EQ(ItemText(kNew), "");
+        EXPECT_EQ(ItemText(kCheck), "");
+        EXPECT_EQ(GetFocus(), Item(kOld));
+        EXPECT_FALSE(Enabled(kNew));  // the emptied old field locks them
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnyNewFields, WrongOldPassword,
+                         ::testing::Values(NewFields{"", ""},
+                                           NewFields{"neu", "neu"},
+                                           NewFields{"eins", "zwei"}));
+
+TEST_F(ChangePassword, CorrectOldButMismatchShows1004AndKeepsTheOldField) {
+  StorePassword("alt");
+  int result = RunDialog({
+      [] {
+        Type("ALT");
+        Key(VK_TAB);
+        Type("eins");
+        Key(VK_TAB);
+        Type("zwei");
+        Key(VK_RETURN);
+      },
+      [this] {
+        EXPECT_NE(Trace().find(TraceText(szMismatchText)), std::string::npos);
+        Key(VK_RETURN);
+      },
+      [] {
+        EXPECT_EQ(ItemText(kOld), "ALT");
+        EXPECT_EQ(ItemText(kNew), "");
+        EXPECT_EQ(ItemText(kCheck), "");
+        EXPECT_EQ(GetFocus(), Item(kNew));
+        Type("drei");
+        Key(VK_TAB);
+        Type("DREI");
+        Key(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(StoredPassword(), Scrambled("drei"));
+}
+
+TEST_F(ChangePassword, CorrectOldAndBothNewEmptyClearsThePassword) {
+  StorePassword("alt");
+  std::string before = Ini();
+  int result = RunDialog({
+      [] {
+        Type("Alt");
+        Key(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(StoredPassword(), "");
+  // Only the password line changed.
+  std::string expected = before;
+  std::string line = "Password=" + Scrambled("alt");
+  expected.replace(expected.find(line), line.size(), "Password=");
+  EXPECT_EQ(Ini(), expected);
+}
+
+// ---- help ----
+
+std::string HelpLine(const char* command, long data, int result) {
+  return "help command=" + std::string(command) +
+         " data=" + std::to_string(data) + " result=" + std::to_string(result);
+}
+
+// F1 in each field of the dialog opens the password topic.
+TEST_F(ChangePassword, F1InAnyFieldOpensTheHelpAt9000) {
+  StorePassword("alt");
+  int result = RunDialog({
+      [] {
+        Key(VK_F1);  // in the old-password field
+        Type("x");   // also unlocks the new rows
+      },
+      [] {
+        EXPECT_EQ(ItemText(kOld), "x");  // F1 typed nothing
+        Key(VK_TAB);
+        Key(VK_F1);  // new password
+        Key(VK_TAB);
+        Key(VK_F1);  // confirmation
+      },
+      [] { Key(VK_ESCAPE); },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_CONTEXT", 9000, 1)), 3u) << Trace();
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 1u);
+}
+
+TEST_F(ChangePassword, HelpButtonOpensTheTopicAndOkQuitsIt) {
+  int result = RunDialog({
+      [] { Click(Item(kHelp)); },
+      [this] {
+        EXPECT_EQ(Count(Trace(), HelpLine("HELP_CONTEXT", 9000, 1)), 1u);
+        EXPECT_EQ(Trace().find("HELP_QUIT"), std::string::npos);
+        SetFocus(Item(kNew));
+        Type("neu");
+        Key(VK_TAB);
+        Type("neu");
+        Key(VK_RETURN);
+      },
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 1u);
+  EXPECT_EQ(plat::CountLive().windows, 0);  // the viewer is gone
+}
+
+// The flag of a successful request outlives the dialog: a later opening
+// tells help to quit when it ends, even without a request of its own.
+TEST_F(ChangePassword, HelpStartedInAnEarlierOpeningIsQuitLater) {
+  EXPECT_EQ(RunDialog({[] { Key(VK_F1); }, [] { Key(VK_ESCAPE); }}), 0);
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 1u);
+  EXPECT_EQ(RunDialog({[] { Key(VK_ESCAPE); }}), 0);
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 2u);
+  EXPECT_EQ(Count(Trace(), "HELP_CONTEXT"), 1u);
+}
+
+// A module without the help text: the failure box shows string 1008 under
+// "Quib", and as the last request failed, Cancel asks nothing of help.
+class ChangePasswordWithoutHelpText : public ChangePassword {
+ protected:
+  void Configure(plat::RuntimeOptions& options) override {
+    image_.assign(options.resources.begin(), options.resources.end());
+    const char16_t name[] = u"HELPTEXT";
+    std::string pattern(reinterpret_cast<const char*>(name), 16);
+    std::string bytes(image_.begin(), image_.end());
+    size_t at = bytes.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    image_[at] = 'X';  // the help text's type is another now
+    options.resources = image_;
+  }
+  std::vector<uint8_t> image_;
+};
+
+TEST_F(ChangePasswordWithoutHelpText, HelpFailureShowsString1008) {
+  char text[255] = {};
+  LoadString(hMainInstance, 1008, text, sizeof(text));
+  ASSERT_NE(text[0], '\0');
+  int result = RunDialog({
+      [] { Key(VK_F1); },
+      [&text, this] {
+        std::string box =
+            "caption=\"Quib\" text=\"" + TraceText(text) + "\" type=0x0000";
+        EXPECT_NE(Trace().find(box), std::string::npos) << Trace();
+        Key(VK_RETURN);
+      },
+      [] {
+        EXPECT_EQ(GetFocus(), Item(kNew));  // the dialog stays as it was
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Count(Trace(), HelpLine("HELP_CONTEXT", 9000, 0)), 1u);
+  EXPECT_EQ(Trace().find("HELP_QUIT"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+// The configuration dialog, driven through its real template by keys and
+// clicks: the switches, the set-password button, what OK and Cancel write,
+// and the 3D-controls kit around it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "backend/backend.h"
+#include "frame/frame.h"
+#include "kernel/resources.h"
+#include "kits/ctl3d.h"
+#include "password/password.h"
+#include "reveal/reveal.h"
+#include "support/platform_test.h"
+
+void InstallHelpHook(HINSTANCE hInst);
+void RemoveHelpHook(void);
+
+namespace {
+
+// ---- a driver: steps run while the dialogs wait for input ----
+//
+// A hidden window of the test holds a timer. Timer messages come only when
+// no input waits, so each step sees the dialogs after they have handled the
+// input of the step before. The modal loops of dialogs and message boxes
+// dispatch the timer too, so steps go on while they are open.
+
+constexpr UINT kDriverTimer = 77;
+std::vector<std::function<void()>> g_steps;
+size_t g_next_step = 0;
+int g_idle_ticks = 0;
+
+LRESULT DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_TIMER && wParam == kDriverTimer) {
+    if (g_next_step < g_steps.size()) {
+      g_steps[g_next_step++]();
+    } else if (++g_idle_ticks == 40) {
+      ADD_FAILURE() << "the dialog is still open after the last step";
+      HWND active = GetActiveWindow();
+      if (active) PostMessage(active, WM_COMMAND, IDCANCEL, 0L);
+    }
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class Driver {
+ public:
+  explicit Driver(std::vector<std::function<void()>> steps) {
+    g_steps = std::move(steps);
+    g_next_step = 0;
+    g_idle_ticks = 0;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DriverProc;
+    wc.hInstance = plat::kernel::ModuleInstance();
+    wc.lpszClassName = "QuibTestDriver";
+    RegisterClass(&wc);
+    hwnd_ = CreateWindow("QuibTestDriver", "", WS_POPUP, 0, 0, 1, 1, HWND(),
+                         HMENU(), plat::kernel::ModuleInstance(), nullptr);
+    EXPECT_TRUE(hwnd_);
+    SetTimer(hwnd_, kDriverTimer, 10, nullptr);
+  }
+  ~Driver() {
+    KillTimer(hwnd_, kDriverTimer);
+    DestroyWindow(hwnd_);
+    EXPECT_EQ(g_next_step, g_steps.size()) << "steps left undone";
+    g_steps.clear();
+  }
+
+ private:
+  HWND hwnd_;
+};
+
+void Deliver(plat::InputKind kind, WORD vk, char ch = 0) {
+  plat::InputEvent e;
+  e.kind = kind;
+  e.vk = vk;
+  e.ch = static_cast<uint8_t>(ch);
+  plat::DeliverInput(e);
+}
+
+void Key(WORD vk, char ch = 0) {
+  Deliver(plat::InputKind::KeyDown, vk, ch);
+  Deliver(plat::InputKind::KeyUp, vk);
+}
+
+void ShiftKey(WORD vk) {
+  Deliver(plat::InputKind::KeyDown, VK_SHIFT);
+  Key(vk);
+  Deliver(plat::InputKind::KeyUp, VK_SHIFT);
+}
+
+void Type(const std::string& text) {
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    WORD vk = std::isalpha(u) ? WORD(std::toupper(u)) : WORD(u);
+    bool shift = std::isupper(u);
+    if (shift) Deliver(plat::InputKind::KeyDown, VK_SHIFT);
+    Key(vk, c);
+    if (shift) Deliver(plat::InputKind::KeyUp, VK_SHIFT);
+  }
+}
+
+void Click(HWND hwnd) {
+  ASSERT_TRUE(hwnd);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  plat::InputEvent e;
+  e.x = (r.left + r.right) / 2;
+  e.y = (r.top + r.bottom) / 2;
+  e.kind = plat::InputKind::MouseMove;
+  plat::DeliverInput(e);
+  e.kind = plat::InputKind::ButtonDown;
+  plat::DeliverInput(e);
+  e.kind = plat::InputKind::ButtonUp;
+  plat::DeliverInput(e);
+}
+
+// ---- the fixture ----
+
+constexpr int kProtect = 118, kSetPassword = 119, kSound = 2010;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string Scrambled(const char* text) {
+  char buf[MAX_PASSWORD + 1] = {};
+  std::snprintf(buf, sizeof(buf), "%s", text);
+  ScramblePassword(buf);
+  return buf;
+}
+
+// Lines of other savers, comments and other sections that every write must
+// keep as they are.
+const char kOtherLines[] =
+    "; settings of the savers\r\n"
+    "[ScreenSaver.Other]\r\n"
+    "Sound=1\r\n"
+    "PWProtected=1\r\n"
+    "\r\n"
+    "[Other]\r\n"
+    "Key=Value ; not a comment here\r\n";
+
+class ConfigDialog : public quibtest::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    hMainInstance = plat::kernel::ModuleInstance();
+    hMainWindow = HWND();
+    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
+    wHelpMessage = RegisterWindowMessage(szSaverSection);
+    InstallHelpHook(hMainInstance);
+  }
+  void TearDown() override {
+    RemoveHelpHook();
+    PlatformTest::TearDown();
+  }
+
+  std::string IniPath() const { return WinDir() + "/control.ini"; }
+  void WriteIni(const std::string& text) {
+    std::ofstream(IniPath(), std::ios::binary) << text;
+  }
+  std::string Ini() const { return ReadFile(IniPath()); }
+  std::string Value(const char* section, const char* key) const {
+    char buf[64] = {};
+    GetPrivateProfileString(section, key, "<none>", buf, sizeof(buf),
+                            "control.ini");
+    return buf;
+  }
+
+  int Run(std::vector<std::function<void()>> steps) {
+    Driver driver(std::move(steps));
+    return ShowSaverConfigDialog(hMainInstance);
+  }
+};
+
+HWND Dialog() { return GetActiveWindow(); }
+HWND Item(int id) { return GetDlgItem(Dialog(), id); }
+bool Enabled(int id) { return IsWindowEnabled(Item(id)) != 0; }
+UINT Checked(int id) { return IsDlgButtonChecked(Dialog(), id); }
+int DialogId(HWND dlg) {
+  char caption[64] = {};
+  GetWindowText(dlg, caption, sizeof(caption));
+  return std::string(caption) == "Quib" ? 2003 : 2000;
+}
+
+TEST_F(ConfigDialog, SetPasswordButtonFollowsEveryClickOfProtection) {
+  int result = Run({
+      [] {
+        EXPECT_EQ(GetFocus(), Item(IDOK));
+        EXPECT_EQ(Checked(kProtect), 0u);
+        EXPECT_FALSE(Enabled(kSetPassword));
+        Click(Item(kProtect));
+      },
+      [] {
+        EXPECT_EQ(Checked(kProtect), 1u);
+        EXPECT_TRUE(Enabled(kSetPassword));
+        Click(Item(kProtect));
+      },
+      [] {
+        EXPECT_EQ(Checked(kProtect), 0u);
+        EXPECT_FALSE(Enabled(kSetPassword));
+        Key(VK_SPACE);  // the box has the focus now
+      },
+      [] {
+        EXPECT_EQ(Checked(kProtect), 1u);
+        EXPECT_TRUE(Enabled(kSetPassword));
+        Key(VK_ESCAPE);
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), "");  // Cancel wrote nothing
+  EXPECT_EQ(Trace().find("profile-write"), std::string::npos);
+}
+
+// OK writes both switches every time, as 0 or 1, whatever was stored.
+struct Stored {
+  const char* saver_lines;  // the saver's section, or ""
+  UINT sound_shown, protect_shown;
+  bool click_protect;
+  const char* sound_written;
+  const char* protect_written;
+};
+
+class ConfigOk : public ConfigDialog,
+                 public ::testing::WithParamInterface<Stored> {};
+
+TEST_P(ConfigOk, WritesSoundAndProtectionAsZeroOrOne) {
+  Stored s = GetParam();
+  WriteIni(std::string(kOtherLines) + s.saver_lines);
+  int result = Run({
+      [s] {
+        EXPECT_EQ(Checked(kSound), s.sound_shown);
+        EXPECT_EQ(Checked(kProtect), s.protect_shown);
+        EXPECT_EQ(Enabled(kSetPassword), s.protect_shown != 0);
+        if (s.click_protect) Click(Item(kProtect));
+      },
+      [] { Click(Item(IDOK)); },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Value("ScreenSaver.Quib", "Sound"), s.sound_written);
+  EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), s.protect_written);
+  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+  EXPECT_NE(Trace().find("profile-write file=\"control.ini\" "
+                         "section=\"ScreenSaver.Quib\" key=\"Sound\" value=\"" +
+                         std::string(s.sound_written) + "\""),
+            std::string::npos)
+      << Trace();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StoredValues, ConfigOk,
+    ::testing::Values(
+        Stored{"", 0, 0, false, "0", "0"},
+        Stored{"[ScreenSaver.Quib]\r\nSound=1\r\nPWProtected=0\r\n", 1, 0,
+               false, "1", "0"},
+        Stored{"[ScreenSaver.Quib]\r\nSound=0\r\nPWProtected=1\r\n", 0, 1, true,
+               "0", "0"},
+        // Any nonzero value is on, and one click turns it off.
+        Stored{"[ScreenSaver.Quib]\r\nSound=7\r\nPWProtected=7\r\n", 1, 1,
+               false, "1", "1"},
+        Stored{"[ScreenSaver.Quib]\r\nPWProtected=7\r\n", 0, 1, true, "0", "0"},
+        Stored{"[ScreenSaver.Quib]\r\nSound=x\r\nPWProtected=-\r\n", 0, 0, true,
+               "0", "1"}));
+
+TEST_F(ConfigDialog, CancelKeepsThePasswordSetMeanwhileButNotTheSwitches) {
+  WriteIni(kOtherLines);
+  int result = Run({
+      [] { Click(Item(kProtect)); },
+      [] { Click(Item(kSetPassword)); },
+      [] {
+        EXPECT_EQ(DialogId(Dialog()), 2000);
+        Type("abc");
+        Key(VK_TAB);
+        Type("ABC");
+        Key(VK_RETURN);
+      },
+      [] {
+        EXPECT_EQ(DialogId(Dialog()), 2003);
+        EXPECT_EQ(GetFocus(), Item(IDOK));
+        Click(Item(IDCANCEL));
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Value("ScreenSaver", "Password"), Scrambled("abc"));
+  EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), "<none>");
+  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+}
+
+// However the change-password dialog ends, the focus comes back to OK.
+class FocusAfterChange
+    : public ConfigDialog,
+      public ::testing::WithParamInterface<std::function<void()>> {};
+
+TEST_P(FocusAfterChange, IsOnOk) {
+  WriteIni("[ScreenSaver.Quib]\r\nPWProtected=1\r\n");
+  std::function<void()> end_change = GetParam();
+  int result = Run({
+      [] {
+        Key(VK_TAB);
+        Key(VK_TAB);  // OK, Cancel, then the set-password button
+        EXPECT_EQ(GetFocus(), Item(kSetPassword));
+        Key(VK_SPACE);
+      },
+      [end_change] {
+        EXPECT_EQ(DialogId(Dialog()), 2000);
+        end_change();
+      },
+      [] {
+        EXPECT_EQ(DialogId(Dialog()), 2003);
+        EXPECT_EQ(GetFocus(), Item(IDOK));
+        Key(VK_RETURN);  // OK, not the set-password button again
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaysToEnd, FocusAfterChange,
+    ::testing::Values(std::function<void()>([] { Key(VK_ESCAPE); }),
+                      std::function<void()>([] { Click(Item(IDCANCEL)); }),
+                      std::function<void()>([] {
+                        Type("neu");
+                        Key(VK_TAB);
+                        Type("neu");
+                        Key(VK_RETURN);
+                      })));
+
+TEST_F(ConfigDialog,
+       TheKitIsRegisteredWhileItRunsAndAcceptsTheSecondUnregister) {
+  for (int round = 0; round < 2; ++round) {
+    int result = Run({
+        [] {
+          EXPECT_TRUE(plat::kits::Ctl3dDialogsSubclassed());
+          Key(VK_ESCAPE);
+        },
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(plat::kits::Ctl3dDialogsSubclassed());
+  }
+  plat::LiveCounts live = plat::CountLive();
+  EXPECT_EQ(live.windows, 0);
+  EXPECT_EQ(live.procs, 0);
+}
+
+TEST_F(ConfigDialog, WriteSaverSettingWritesAnUnsignedDecimal) {
+  LoadSaverStrings();
+  WriteIni(kOtherLines);
+  WriteSaverSetting("ScreenSaver.Quib", "Sound", 65535);
+  EXPECT_EQ(Value("ScreenSaver.Quib", "Sound"), "65535");
+  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+}
+
+}  // namespace
