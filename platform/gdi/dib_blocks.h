@@ -1,0 +1,29 @@
+// Where a pointer handed to a DIB transfer may reach: the rest of the global
+// memory block that holds it. Transfers check every header, colour table and
+// bit array against this reach before they read or write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "win.h"
+
+namespace plat::gdi::dib {
+
+struct Reach {
+  bool in_block = false;  // the pointer lies in a live global block
+  HGLOBAL block;          // that block
+  size_t size = 0;        // bytes from the pointer to the block's end
+};
+
+// The block holding `p` and how far `p` may reach in it.
+Reach ReachOf(const void* p);
+
+// The bytes a transfer may read from `p`: to the end of its block, or,
+// for memory outside the global heap (the caller's own buffers), the
+// `claimed` size the header implies.
+std::span<const uint8_t> Readable(const void* p, size_t claimed);
+std::span<uint8_t> Writable(void* p, size_t claimed);
+
+}  // namespace plat::gdi::dib

@@ -1,0 +1,259 @@
+#include "gdi/dib_codec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "gdi/rle.h"
+
+namespace plat::gdi::dib {
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+         uint32_t{p[3]} << 24;
+}
+uint16_t Le16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+// The largest header form we read; anything above is no bitmap header.
+constexpr uint32_t kMaxHeaderSize = 1024;
+
+}  // namespace
+
+uint32_t StrideFor(int64_t width, int bit_count) {
+  if (width <= 0 || bit_count <= 0) return 0;
+  int64_t bits = width * bit_count + 31;
+  // The platform computes the row in 32-bit signed arithmetic: a product
+  // that does not fit is a header we cannot honour.
+  if (bits > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<uint32_t>(bits / 32 * 4);
+}
+
+bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
+  if (info.size() < 40) return false;
+  const uint8_t* p = info.data();
+  Format f;
+  f.header_size = Le32(p);
+  if (f.header_size < 40 || f.header_size > kMaxHeaderSize ||
+      f.header_size > info.size())
+    return false;
+  f.width = static_cast<int32_t>(Le32(p + 4));
+  f.height = static_cast<int32_t>(Le32(p + 8));
+  uint16_t planes = Le16(p + 12);
+  f.bit_count = Le16(p + 14);
+  f.compression = Le32(p + 16);
+  f.size_image = Le32(p + 20);
+  uint32_t clr_used = Le32(p + 32);
+  if (planes != 1) return false;
+  if (f.width <= 0 || f.height <= 0 || f.width > kMaxDimension ||
+      f.height > kMaxDimension)
+    return false;
+  switch (f.bit_count) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+      break;
+    default:
+      return false;
+  }
+  if (f.compression == kBiRle8 && f.bit_count != 8) return false;
+  if (f.compression == kBiRle4 && f.bit_count != 4) return false;
+  if (f.compression > kBiRle4) return false;
+  f.stride = StrideFor(f.width, f.bit_count);
+  if (f.stride == 0) return false;
+  f.image_bytes = uint64_t{f.stride} * static_cast<uint32_t>(f.height);
+  if (f.image_bytes > std::numeric_limits<uint32_t>::max()) return false;
+  if (clr_used != 0)
+    f.table_entries = clr_used;
+  else
+    f.table_entries = f.bit_count == 24 ? 0 : 1u << f.bit_count;
+  out = f;
+  return true;
+}
+
+bool ParseInfo(std::span<const uint8_t> info, Format& out) {
+  Format f;
+  if (!ReadHeaderFields(info, f)) return false;
+  if (f.Indexed()) {
+    uint32_t used = std::min<uint32_t>(f.table_entries, 1u << f.bit_count);
+    uint64_t end = uint64_t{f.header_size} + uint64_t{used} * 4;
+    if (end > info.size()) return false;
+    const uint8_t* t = info.data() + f.header_size;
+    for (uint32_t i = 0; i < used; ++i) {
+      const uint8_t* q = t + 4 * i;
+      f.colors[i] = uint32_t{q[2]} << 16 | uint32_t{q[1]} << 8 | q[0];
+    }
+    f.color_count = used;
+  }
+  out = f;
+  return true;
+}
+
+void UnpackIndices(const Format& f, const uint8_t* row, int x, int n,
+                   uint8_t* out) {
+  switch (f.bit_count) {
+    case 1:
+      for (int i = 0; i < n; ++i) {
+        int c = x + i;
+        out[i] = (row[c >> 3] >> (7 - (c & 7))) & 1;
+      }
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i) {
+        int c = x + i;
+        uint8_t b = row[c >> 1];
+        out[i] = (c & 1) ? (b & 0x0F) : (b >> 4);
+      }
+      break;
+    case 8:
+      std::memcpy(out, row + x, static_cast<size_t>(n));
+      break;
+    default:
+      std::memset(out, 0, static_cast<size_t>(n));
+      break;
+  }
+}
+
+void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
+                uint32_t* out) {
+  if (f.bit_count == 24) {
+    const uint8_t* p = row + 3 * static_cast<size_t>(x);
+    for (int i = 0; i < n; ++i, p += 3)
+      out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    return;
+  }
+  uint8_t buf[256];
+  while (n > 0) {
+    int k = std::min(n, 256);
+    UnpackIndices(f, row, x, k, buf);
+    for (int i = 0; i < k; ++i) out[i] = f.colors[buf[i]];
+    out += k;
+    x += k;
+    n -= k;
+  }
+}
+
+void PackIndices(int bit_count, const uint8_t* in, int n, uint8_t* row,
+                 uint32_t stride) {
+  std::memset(row, 0, stride);
+  switch (bit_count) {
+    case 1:
+      for (int i = 0; i < n; ++i)
+        if (in[i] & 1) row[i >> 3] |= static_cast<uint8_t>(0x80 >> (i & 7));
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i)
+        row[i >> 1] |= static_cast<uint8_t>((i & 1) ? (in[i] & 0x0F)
+                                                    : (in[i] & 0x0F) << 4);
+      break;
+    case 8:
+      std::memcpy(row, in, static_cast<size_t>(n));
+      break;
+    default:
+      break;
+  }
+}
+
+void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
+  std::memset(row, 0, stride);
+  uint8_t* p = row;
+  for (int i = 0; i < n; ++i, p += 3) {
+    p[0] = static_cast<uint8_t>(in[i]);
+    p[1] = static_cast<uint8_t>(in[i] >> 8);
+    p[2] = static_cast<uint8_t>(in[i] >> 16);
+  }
+}
+
+NearestColor::NearestColor(std::span<const uint32_t> table)
+    : table_(table.begin(),
+             table.begin() + std::min<size_t>(table.size(), 256)) {
+  if (table_.empty()) table_.push_back(0);
+}
+
+uint8_t NearestColor::Index(uint32_t xrgb) {
+  xrgb &= 0xFFFFFF;
+  uint32_t slot = (xrgb ^ (xrgb >> 12) ^ (xrgb >> 7)) & 4095;
+  if (used_[slot] && keys_[slot] == xrgb) return values_[slot];
+  int r = (xrgb >> 16) & 0xFF, g = (xrgb >> 8) & 0xFF, b = xrgb & 0xFF;
+  uint32_t best = std::numeric_limits<uint32_t>::max();
+  uint8_t best_i = 0;
+  for (size_t i = 0; i < table_.size(); ++i) {
+    uint32_t c = table_[i];
+    int dr = r - static_cast<int>((c >> 16) & 0xFF);
+    int dg = g - static_cast<int>((c >> 8) & 0xFF);
+    int db = b - static_cast<int>(c & 0xFF);
+    uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
+    if (d < best) {
+      best = d;
+      best_i = static_cast<uint8_t>(i);
+      if (d == 0) break;
+    }
+  }
+  used_[slot] = true;
+  keys_[slot] = xrgb;
+  values_[slot] = best_i;
+  return best_i;
+}
+
+bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,
+                       uint32_t first_row, uint32_t rows) {
+  format_ = f;
+  bits_ = nullptr;
+  plane_.clear();
+  uint32_t height = static_cast<uint32_t>(f.height);
+  if (first_row >= height) return false;
+  rows = std::min(rows, height - first_row);
+  if (rows == 0) return false;
+  first_row_ = first_row;
+  rows_ = rows;
+  if (!f.Compressed()) {
+    if (f.RowsBytes(rows) > bits.size()) return false;
+    bits_ = bits.data();
+    return true;
+  }
+  // Run-length data always describes the whole picture.
+  first_row_ = 0;
+  rows_ = height;
+  uint64_t pixels = uint64_t{static_cast<uint32_t>(f.width)} * height;
+  if (pixels > kMaxDecodedPixels) return false;
+  std::span<const uint8_t> data = bits;
+  if (f.size_image != 0 && f.size_image < data.size())
+    data = data.first(f.size_image);
+  plane_.assign(static_cast<size_t>(pixels), 0);
+  bool ok = f.compression == kBiRle8
+                ? rle::Decode8(data, f.width, f.height, plane_)
+                : rle::Decode4(data, f.width, f.height, plane_);
+  if (!ok) {
+    plane_.clear();
+    return false;
+  }
+  return true;
+}
+
+void PixelSource::Indices(int y, int x, int n, uint8_t* out) const {
+  if (!plane_.empty()) {
+    std::memcpy(out, plane_.data() + static_cast<size_t>(y) * format_.width + x,
+                static_cast<size_t>(n));
+    return;
+  }
+  const uint8_t* row =
+      bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
+  UnpackIndices(format_, row, x, n, out);
+}
+
+void PixelSource::Xrgb(int y, int x, int n, uint32_t* out) const {
+  if (!plane_.empty()) {
+    const uint8_t* p =
+        plane_.data() + static_cast<size_t>(y) * format_.width + x;
+    for (int i = 0; i < n; ++i) out[i] = format_.colors[p[i]];
+    return;
+  }
+  const uint8_t* row =
+      bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
+  UnpackXrgb(format_, row, x, n, out);
+}
+
+}  // namespace plat::gdi::dib

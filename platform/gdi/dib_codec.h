@@ -1,0 +1,125 @@
+// Device-independent bitmap rows: reading a BITMAPINFO out of the bytes it
+// came in, unpacking rows of 1, 4, 8 and 24 bits (bottom-up, each row padded
+// to 32 bits) into colour-table indices or 0x00RRGGBB words, and packing
+// them back. Every function works on spans and checks sizes first, so a
+// header that claims more than its block holds is refused, never followed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace plat::gdi::dib {
+
+// The largest width or height a transfer accepts. Rows and images above
+// this would need more than the platform's 16-bit coordinates can reach.
+constexpr int32_t kMaxDimension = 32767;
+// The most pixels a transfer decodes into a buffer of its own (RLE input).
+constexpr uint64_t kMaxDecodedPixels = 1u << 28;
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
+
+// A BITMAPINFO as read from its bytes.
+struct Format {
+  int32_t width = 0;           // pixels per row, > 0
+  int32_t height = 0;          // rows, > 0 (bottom-up)
+  uint16_t bit_count = 0;      // 1, 4, 8 or 24
+  uint32_t compression = 0;    // kBiRgb, kBiRle8 (8 bits), kBiRle4 (4 bits)
+  uint32_t header_size = 0;    // biSize; the colour table starts there
+  uint32_t table_entries = 0;  // biClrUsed, or the full table of the bits
+  uint32_t size_image = 0;     // biSizeImage as given
+  uint32_t stride = 0;         // bytes per uncompressed row
+  uint64_t image_bytes = 0;    // stride × height (uncompressed form)
+  // The colours that indices name, 0x00RRGGBB; entries past the table are
+  // black, so a stray index never reaches outside.
+  std::array<uint32_t, 256> colors{};
+  uint32_t color_count = 0;  // entries actually read from the table
+
+  bool Indexed() const { return bit_count <= 8; }
+  bool Compressed() const { return compression != kBiRgb; }
+  // Bytes of pixel data the bits must hold: the rows for uncompressed
+  // bits, biSizeImage (or what is there) for run-length data.
+  uint64_t RowsBytes(uint32_t rows) const { return uint64_t{stride} * rows; }
+};
+
+// Bytes per row for a width and bit count, or 0 when it overflows 32 bits.
+uint32_t StrideFor(int64_t width, int bit_count);
+
+// Reads and checks the header and colour table at the start of `info`
+// (the bytes from the BITMAPINFO to the end of the block it lies in).
+// Refuses a header that is not the 40-byte form or larger, sizes that are
+// zero, negative, too large or overflow, bit counts other than 1, 4, 8 and
+// 24, compressions that do not fit the bit count, and a colour table that
+// would run past `info`.
+bool ParseInfo(std::span<const uint8_t> info, Format& out);
+
+// The header fields only (no table), for callers that fill a header.
+bool ReadHeaderFields(std::span<const uint8_t> info, Format& out);
+
+// ---- unpacking rows ----
+
+// Colour-table indices of pixels [x, x + n) of one packed row.
+void UnpackIndices(const Format& f, const uint8_t* row, int x, int n,
+                   uint8_t* out);
+// 0x00RRGGBB of pixels [x, x + n) of one packed row (through the table for
+// indexed formats).
+void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
+                uint32_t* out);
+
+// ---- packing rows ----
+
+// Packs n indices (1, 4 or 8 bits) or n 0x00RRGGBB words (24 bits) into one
+// row of `stride` bytes; the padding is zeroed.
+void PackIndices(int bit_count, const uint8_t* in, int n, uint8_t* row,
+                 uint32_t stride);
+void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride);
+
+// Maps colours to the nearest entry of a colour table (squared distance in
+// RGB, the first of equals), remembering recent answers.
+class NearestColor {
+ public:
+  explicit NearestColor(std::span<const uint32_t> table);
+  uint8_t Index(uint32_t xrgb);
+
+ private:
+  std::vector<uint32_t> table_;
+  std::array<uint32_t, 4096> keys_{};
+  std::array<uint8_t, 4096> values_{};
+  std::array<bool, 4096> used_{};
+};
+
+// ---- a source of pixels for a transfer ----
+
+// The pixels of a DIB given as header and bits, ready to be read row by row
+// whatever the encoding: uncompressed rows are read in place, run-length
+// data is decoded once into an index plane.
+class PixelSource {
+ public:
+  // `bits` is what the bits pointer may reach (to the end of its block);
+  // `rows` the number of rows present from row `first_row` on (scan-line
+  // transfers pass part of a picture). Answers false when the bits do not
+  // hold those rows or the runs are broken.
+  bool Load(const Format& f, std::span<const uint8_t> bits, uint32_t first_row,
+            uint32_t rows);
+
+  const Format& format() const { return format_; }
+  uint32_t FirstRow() const { return first_row_; }
+  uint32_t Rows() const { return rows_; }
+  // Rows are counted from the bottom of the picture (0 is stored first);
+  // callers keep y within [FirstRow(), FirstRow() + Rows()) and
+  // [x, x + n) within the width.
+  void Indices(int y, int x, int n, uint8_t* out) const;
+  void Xrgb(int y, int x, int n, uint32_t* out) const;
+
+ private:
+  Format format_;
+  const uint8_t* bits_ = nullptr;
+  std::vector<uint8_t> plane_;  // decoded run-length data, one byte a pixel
+  uint32_t first_row_ = 0, rows_ = 0;
+};
+
+}  // namespace plat::gdi::dib

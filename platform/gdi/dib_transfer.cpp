@@ -1,0 +1,584 @@
+// DIB transfers: CreateDIBitmap, GetDIBits, SetDIBitsToDevice,
+// StretchDIBits, and the "DIB" driver (a DC drawing into a packed DIB's own
+// bits). Every header, colour table and bit array is checked against the
+// block it lies in before anything is read or written; a transfer that
+// would reach outside fails with 0 and leaves the target as it was.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "gdi/dib_blocks.h"
+#include "gdi/dib_codec.h"
+#include "gdi/gdi_state.h"
+#include "gdi/rle.h"
+
+namespace plat::gdi {
+namespace {
+
+using dib::Format;
+using dib::NearestColor;
+using dib::PixelSource;
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+         uint32_t{p[3]} << 24;
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+  p[2] = static_cast<uint8_t>(v >> 16);
+  p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// The bytes of a BITMAPINFO (header and colour table) that a transfer may
+// read: the rest of its block, or for memory outside the global heap what
+// its own header says it holds.
+std::span<const uint8_t> InfoBytes(const void* info) {
+  if (!info) return {};
+  dib::Reach r = dib::ReachOf(info);
+  if (r.in_block) return {static_cast<const uint8_t*>(info), r.size};
+  const uint8_t* p = static_cast<const uint8_t*>(info);
+  uint32_t size = Le32(p);
+  if (size < 40 || size > 1024) return {p, 40};
+  uint16_t bits = static_cast<uint16_t>(p[14] | p[15] << 8);
+  uint32_t used = Le32(p + 32);
+  uint32_t full = bits <= 8 ? 1u << bits : 0;
+  uint32_t n = used ? std::min(used, full) : full;
+  return {p, size + 4 * size_t{n}};
+}
+
+// The bytes of pixel data a transfer may read from `bits`.
+std::span<const uint8_t> BitsBytes(const void* bits, const Format& f,
+                                   uint32_t rows) {
+  size_t claimed =
+      f.Compressed() ? f.size_image : static_cast<size_t>(f.RowsBytes(rows));
+  return dib::Readable(bits, claimed);
+}
+
+bool IsDefaultPalette(HPALETTE p) {
+  return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
+}
+
+// The colours of the palette a DC has selected, when it is one of the
+// caller's (the default palette changes nothing on a true-colour device).
+std::optional<std::vector<uint32_t>> SelectedPalette(const DcRecord* dc) {
+  if (!dc || IsDefaultPalette(dc->state.palette)) return std::nullopt;
+  PaletteRecord* p = GetPalette(dc->state.palette);
+  if (!p || p->entries.empty()) return std::nullopt;
+  return p->Colors();
+}
+
+// Turns a source's pixels into the values a target surface stores: through
+// the selected palette for true-colour targets, to the nearest entry of the
+// target's own table for indexed ones.
+class ValueMapper {
+ public:
+  ValueMapper(const PixelSource& src, const Surface& target,
+              const std::optional<std::vector<uint32_t>>& palette)
+      : src_(src) {
+    if (palette && !target.Indexed()) {
+      palette_colors_ = *palette;
+      palette_.emplace(palette_colors_);
+    }
+    if (target.Indexed()) target_.emplace(target.colors);
+    if (src.format().Indexed())
+      for (size_t i = 0; i < 256; ++i) lut_[i] = Map(src.format().colors[i]);
+  }
+
+  // Values of source pixels [x, x + n) of DIB row y.
+  void Row(int y, int x, int n, uint32_t* out) {
+    if (src_.format().Indexed()) {
+      idx_.resize(static_cast<size_t>(n));
+      src_.Indices(y, x, n, idx_.data());
+      for (int i = 0; i < n; ++i) out[i] = lut_[idx_[static_cast<size_t>(i)]];
+      return;
+    }
+    src_.Xrgb(y, x, n, out);
+    if (!palette_ && !target_) return;
+    for (int i = 0; i < n; ++i) out[i] = Map(out[i]);
+  }
+
+ private:
+  uint32_t Map(uint32_t rgb) {
+    if (palette_) rgb = palette_colors_[palette_->Index(rgb)];
+    if (target_) return target_->Index(rgb);
+    return rgb;
+  }
+
+  const PixelSource& src_;
+  std::vector<uint32_t> palette_colors_;
+  std::optional<NearestColor> palette_;
+  std::optional<NearestColor> target_;
+  std::array<uint32_t, 256> lut_{};
+  std::vector<uint8_t> idx_;
+};
+
+// Combines a source value with the target's under a raster operation;
+// `mask` is the width of a stored value.
+struct Rop {
+  DWORD code = SRCCOPY;
+  uint32_t mask = 0xFFFFFF;
+  uint32_t black = 0, white = 0xFFFFFF;
+  uint32_t operator()(uint32_t d, uint32_t s) const {
+    switch (code) {
+      case SRCCOPY:
+        return s;
+      case SRCPAINT:
+        return d | s;
+      case SRCAND:
+        return d & s;
+      case SRCINVERT:
+        return (d ^ s) & mask;
+      case SRCERASE:
+        return s & ~d & mask;
+      case NOTSRCCOPY:
+        return ~s & mask;
+      case NOTSRCERASE:
+        return ~(d | s) & mask;
+      case DSTINVERT:
+        return ~d & mask;
+      case BLACKNESS:
+        return black;
+      case WHITENESS:
+        return white;
+    }
+    return s;
+  }
+  static bool Known(DWORD code) {
+    switch (code) {
+      case SRCCOPY:
+      case SRCPAINT:
+      case SRCAND:
+      case SRCINVERT:
+      case SRCERASE:
+      case NOTSRCCOPY:
+      case NOTSRCERASE:
+      case DSTINVERT:
+      case BLACKNESS:
+      case WHITENESS:
+        return true;
+    }
+    return false;
+  }
+};
+
+Rop MakeRop(DWORD code, const Surface& s) {
+  Rop r;
+  r.code = code;
+  if (s.Indexed()) {
+    uint32_t bits = static_cast<uint32_t>(FormatBits(s.Format()));
+    r.mask = bits >= 8 ? s.index_mask : ((1u << bits) - 1) & s.index_mask;
+    r.black = s.ValueForColor(0x000000);
+    r.white = s.ValueForColor(0xFFFFFF);
+  }
+  return r;
+}
+
+// Writes values[i] to surface pixel (x0 + i, y) for i in [a, b), within
+// the clip rectangles.
+void WriteSpan(Surface& s, std::span<const PixelRect> clip, int y, int x0,
+               int a, int b, const uint32_t* values, const Rop& rop) {
+  for (const PixelRect& c : clip) {
+    if (y < c.top || y >= c.bottom) continue;
+    int lo = std::max(x0 + a, c.left), hi = std::min(x0 + b, c.right);
+    if (lo >= hi) continue;
+    const uint32_t* v = values + (lo - x0);
+    switch (s.Format()) {
+      case PixelFormat::kXrgb32: {
+        uint32_t* row = s.Row32(y);
+        if (rop.code == SRCCOPY)
+          std::copy(v, v + (hi - lo), row + lo);
+        else
+          for (int x = lo; x < hi; ++x) row[x] = rop(row[x], v[x - lo]);
+        break;
+      }
+      case PixelFormat::kIndex8: {
+        uint8_t* row = s.Row(y);
+        for (int x = lo; x < hi; ++x)
+          row[x] = static_cast<uint8_t>(rop(row[x], v[x - lo]));
+        break;
+      }
+      default:
+        for (int x = lo; x < hi; ++x)
+          s.SetValue(x, y, rop(s.GetValue(x, y), v[x - lo]));
+        break;
+    }
+  }
+}
+
+// Where a transfer draws: a surface, its clip in surface pixels and the
+// surface pixel of device (0, 0).
+struct Dest {
+  Surface* surface = nullptr;
+  std::span<const PixelRect> clip;
+  int origin_x = 0, origin_y = 0;
+  const DcRecord* dc = nullptr;  // for the palette; may be null
+};
+
+// Copies the source rectangle (sx, sy, sw, sh), rows counted from the
+// bottom of the picture, onto the device rectangle (dx, dy, dw, dh) with
+// nearest-pixel stretching (whole rows and columns are kept or dropped, as
+// COLORONCOLOR does). Negative dw or dh mirror. Source pixels outside the
+// rows the source holds leave the target alone. Answers the surface
+// rectangle touched.
+PixelRect Copy(const Dest& d, const PixelSource& src, int dx, int dy, int dw,
+               int dh, int sx, int sy, int sw, int sh, DWORD rop_code) {
+  PixelRect none{};
+  if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0 || !d.surface ||
+      d.surface->Empty())
+    return none;
+  bool mirror_x = dw < 0, mirror_y = dh < 0;
+  if (mirror_x) dx += dw, dw = -dw;
+  if (mirror_y) dy += dh, dh = -dh;
+  Surface& s = *d.surface;
+  // The device rectangle in surface pixels, cut to the surface.
+  PixelRect box{dx + d.origin_x, dy + d.origin_y, dx + d.origin_x + dw,
+                dy + d.origin_y + dh};
+  PixelRect cut = Intersect(box, Bounds(s));
+  if (cut.Empty()) return none;
+
+  const Format& f = src.format();
+  const long long src_w = f.width;
+  const long long row_lo = src.FirstRow(),
+                  row_hi = src.FirstRow() + static_cast<long long>(src.Rows());
+
+  // Source column of each target column in the cut (or -1: none).
+  int cols = cut.right - cut.left;
+  std::vector<int> col(static_cast<size_t>(cols));
+  int cmin = std::numeric_limits<int>::max(), cmax = -1;
+  for (int i = 0; i < cols; ++i) {
+    long long t = cut.left + i - box.left;
+    if (mirror_x) t = dw - 1 - t;
+    long long c = sx + (2 * t + 1) * sw / (2LL * dw);
+    if (c < 0 || c >= src_w) {
+      col[static_cast<size_t>(i)] = -1;
+      continue;
+    }
+    col[static_cast<size_t>(i)] = static_cast<int>(c);
+    cmin = std::min(cmin, static_cast<int>(c));
+    cmax = std::max(cmax, static_cast<int>(c));
+  }
+  if (cmax < 0) return none;
+
+  ValueMapper mapper(src, s, SelectedPalette(d.dc));
+  Rop rop = MakeRop(rop_code, s);
+  std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
+  std::vector<uint32_t> out(static_cast<size_t>(cols));
+  long long last_row = -1;
+  for (int y = cut.top; y < cut.bottom; ++y) {
+    long long t = y - box.top;
+    if (mirror_y) t = dh - 1 - t;
+    // Top of the target shows the top of the source rectangle.
+    long long from_top = (2 * t + 1) * sh / (2LL * dh);
+    long long row = sy + sh - 1 - from_top;
+    if (row < row_lo || row >= row_hi || row >= f.height) continue;
+    if (row != last_row) {
+      mapper.Row(static_cast<int>(row), cmin, cmax - cmin + 1, srcrow.data());
+      last_row = row;
+    }
+    // Runs of target columns that have a source column.
+    int i = 0;
+    while (i < cols) {
+      while (i < cols && col[static_cast<size_t>(i)] < 0) ++i;
+      int a = i;
+      while (i < cols && col[static_cast<size_t>(i)] >= 0) {
+        out[static_cast<size_t>(i)] =
+            srcrow[static_cast<size_t>(col[static_cast<size_t>(i)] - cmin)];
+        ++i;
+      }
+      if (a < i) WriteSpan(s, d.clip, y, cut.left, a, i, out.data(), rop);
+    }
+  }
+  return cut;
+}
+
+Dest DestOf(DcRecord& dc) {
+  Dest d;
+  d.surface = &dc.Target();
+  d.clip = dc.state.clip;
+  d.origin_x = dc.origin_x;
+  d.origin_y = dc.origin_y;
+  d.dc = &dc;
+  return d;
+}
+
+// Reads the header, table and bits of a transfer; false when any of it
+// would reach outside its block or is no DIB we draw.
+bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
+                uint32_t first_row, uint32_t rows, PixelSource& src) {
+  if (!info || !bits || usage != DIB_RGB_COLORS) return false;
+  Format f;
+  if (!dib::ParseInfo(InfoBytes(info), f)) return false;
+  if (f.Compressed() && f.size_image == 0 && !dib::ReachOf(bits).in_block)
+    return false;  // run-length data of unknown length
+  uint32_t avail = f.Compressed() ? static_cast<uint32_t>(f.height) : rows;
+  return src.Load(f, BitsBytes(bits, f, std::min<uint32_t>(avail, f.height)),
+                  first_row, rows);
+}
+
+// The colour table GetDIBits hands out for a bit count.
+std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
+                               const BitmapRecord& bmp) {
+  if (bits == 1) return {0x000000, 0xFFFFFF};
+  if (bits == 4) {
+    auto s = SixteenColors();
+    return {s.begin(), s.end()};
+  }
+  std::vector<uint32_t> t;
+  if (IsDefaultPalette(dc.state.palette)) {
+    // An 8-bit bitmap keeps its own table; otherwise the system layout.
+    if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256)
+      t = bmp.surface.colors;
+    else
+      t = SystemColors();
+  } else if (PaletteRecord* p = GetPalette(dc.state.palette)) {
+    t = p->Colors();
+  }
+  t.resize(256, 0);
+  return t;
+}
+
+}  // namespace
+
+HDC CreateDibDriverDC(const void* packed_dib) {
+  if (!packed_dib) return HDC();
+  dib::Reach reach = dib::ReachOf(packed_dib);
+  std::span<const uint8_t> block =
+      reach.in_block ? std::span<const uint8_t>(
+                           static_cast<const uint8_t*>(packed_dib), reach.size)
+                     : InfoBytes(packed_dib);
+  Format f;
+  if (!dib::ParseInfo(block, f) || f.Compressed()) return HDC();
+  // The packed layout: the bits follow the colour table (biClrUsed, its
+  // low word, or the full table of the bit count).
+  uint32_t entries = f.table_entries;
+  if (entries > 0xFFFF) entries &= 0xFFFF;
+  uint64_t offset = uint64_t{f.header_size} + 4ull * entries;
+  uint64_t need = offset + f.image_bytes;
+  if (!reach.in_block) return HDC();  // a driver surface must be a block
+  if (need > reach.size) return HDC();
+  PixelFormat pf;
+  switch (f.bit_count) {
+    case 1:
+      pf = PixelFormat::kIndex1;
+      break;
+    case 4:
+      pf = PixelFormat::kIndex4;
+      break;
+    case 8:
+      pf = PixelFormat::kIndex8;
+      break;
+    default:
+      pf = PixelFormat::kBgr24;
+      break;
+  }
+  auto surface = std::make_unique<Surface>();
+  uint8_t* bits =
+      const_cast<uint8_t*>(static_cast<const uint8_t*>(packed_dib)) + offset;
+  // Bottom-up rows: the top row drawn is the last row in memory.
+  uint8_t* top = bits + static_cast<size_t>(f.height - 1) * f.stride;
+  surface->View(pf, f.width, f.height, top, -static_cast<ptrdiff_t>(f.stride));
+  if (f.Indexed()) {
+    uint32_t n = std::max<uint32_t>(f.color_count, 1);
+    surface->colors.assign(f.colors.begin(), f.colors.begin() + n);
+    surface->index_mask =
+        static_cast<uint8_t>(f.bit_count == 8 ? 0xFF : (1u << f.bit_count) - 1);
+  }
+  return CreateSurfaceDC(std::move(surface), nullptr);
+}
+
+}  // namespace plat::gdi
+
+using namespace plat::gdi;
+using plat::PixelRect;
+
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
+                       const void FAR* bits, const BITMAPINFO FAR* info,
+                       UINT usage) {
+  if (!Running() || !header) return HBITMAP();
+  DcRecord* r = dc ? GetDc(dc) : nullptr;
+  if (dc && !r) return HBITMAP();
+  dib::Format f;
+  if (!dib::ReadHeaderFields(InfoBytes(header), f)) return HBITMAP();
+  // A device bitmap in the screen's format.
+  auto bmp = MakeBitmap(f.width, f.height, 1, 24);
+  if (!bmp) return HBITMAP();
+  if (init & CBM_INIT) {
+    dib::PixelSource src;
+    if (!LoadSource(info, bits, usage, 0, static_cast<uint32_t>(f.height), src))
+      return HBITMAP();
+    const dib::Format& sf = src.format();
+    Surface& s = bmp->surface;
+    std::vector<PixelRect> clip{Bounds(s)};
+    Dest d;
+    d.surface = &s;
+    d.clip = clip;
+    d.dc = r;
+    // The header given first decides the size; the info's picture fills it
+    // from its lower left corner.
+    Copy(d, src, 0, f.height - sf.height, sf.width, sf.height, 0, 0, sf.width,
+         sf.height, SRCCOPY);
+  }
+  return AddBitmap(std::move(bmp));
+}
+
+int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
+                      int xSrc, int ySrc, UINT startScan, UINT numScans,
+                      const void FAR* bits, const BITMAPINFO FAR* info,
+                      UINT usage) {
+  DcRecord* r = GetDc(dc);
+  if (!r || width < 0 || height < 0 || numScans == 0) return 0;
+  dib::PixelSource src;
+  if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
+  int x = xDest, y = yDest;
+  r->LpToDp(x, y);
+  PixelRect touched = Copy(DestOf(*r), src, x, y, width, height, xSrc, ySrc,
+                           width, height, SRCCOPY);
+  MarkDirty(*r, touched);
+  return static_cast<int>(std::min<uint32_t>(
+      numScans, static_cast<uint32_t>(src.format().height) - startScan));
+}
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
+                  int xSrc, int ySrc, int widthSrc, int heightSrc,
+                  const void FAR* bits, const BITMAPINFO FAR* info, UINT usage,
+                  DWORD rop) {
+  DcRecord* r = GetDc(dc);
+  if (!r || !Rop::Known(rop) || widthSrc <= 0 || heightSrc <= 0) return 0;
+  dib::PixelSource src;
+  if (!LoadSource(info, bits, usage, 0, 0x7FFFFFFF, src)) return 0;
+  int x0 = xDest, y0 = yDest, x1 = xDest + widthDest, y1 = yDest + heightDest;
+  r->LpToDp(x0, y0);
+  r->LpToDp(x1, y1);
+  PixelRect touched = Copy(DestOf(*r), src, x0, y0, x1 - x0, y1 - y0, xSrc,
+                           ySrc, widthSrc, heightSrc, rop);
+  MarkDirty(*r, touched);
+  return heightSrc;
+}
+
+int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
+              void FAR* bits, BITMAPINFO FAR* info, UINT usage) {
+  DcRecord* r = GetDc(dc);
+  BitmapRecord* b = GetBitmap(bmp);
+  if (!r || !b || !info || usage != DIB_RGB_COLORS) return 0;
+  std::span<uint8_t> ib = dib::Writable(info, 40);
+  if (ib.size() < 40) return 0;
+  uint8_t* h = ib.data();
+  uint32_t hsize = Le32(h);
+  if (hsize < 40 || hsize > 1024 || hsize > ib.size()) return 0;
+  int bits_pixel = h[14] | h[15] << 8;
+  if (bits_pixel == 0) bits_pixel = b->planes * b->bits_pixel;
+  if (bits_pixel != 1 && bits_pixel != 4 && bits_pixel != 8 && bits_pixel != 24)
+    return 0;
+  uint32_t compression = Le32(h + 16);
+  if (compression > BI_RLE4 || (compression == BI_RLE8 && bits_pixel != 8) ||
+      (compression == BI_RLE4 && bits_pixel != 4))
+    return 0;
+  const int w = b->Width(), ht = b->Height();
+  uint32_t stride = dib::StrideFor(w, bits_pixel);
+  if (stride == 0) return 0;
+  uint64_t image = uint64_t{stride} * static_cast<uint32_t>(ht);
+
+  // The colour table, after the header; it must fit the info's block.
+  std::vector<uint32_t> table;
+  uint32_t entries = 0;
+  if (bits_pixel <= 8) {
+    uint32_t used = Le32(h + 32);
+    uint32_t full = 1u << bits_pixel;
+    entries = used ? std::min(used, full) : full;
+    // Outside the global heap the caller promises room for the table.
+    if (dib::ReachOf(info).in_block &&
+        uint64_t{hsize} + 4ull * entries > ib.size())
+      return 0;
+    table = TableFor(bits_pixel, *r, *b);
+    table.resize(entries);
+  }
+
+  // The bits, when asked for: which rows, and room for them.
+  uint32_t first = startScan;
+  uint32_t rows = 0;
+  std::vector<uint8_t> rle_data;
+  std::span<uint8_t> out;
+  if (bits) {
+    if (first >= static_cast<uint32_t>(ht)) return 0;
+    rows = std::min<uint32_t>(numScans, static_cast<uint32_t>(ht) - first);
+    if (rows == 0) return 0;
+    size_t claimed =
+        compression == BI_RGB ? size_t{stride} * rows : Le32(h + 20);
+    out = dib::Writable(bits, claimed);
+    if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
+  }
+
+  // Everything checked: fill the header and the table.
+  Put32(h + 4, static_cast<uint32_t>(w));
+  Put32(h + 8, static_cast<uint32_t>(ht));
+  h[12] = 1;
+  h[13] = 0;
+  h[14] = static_cast<uint8_t>(bits_pixel);
+  h[15] = 0;
+  if (compression == BI_RGB) {
+    Put32(h + 20, static_cast<uint32_t>(image));
+  } else if (!bits) {
+    // The size of run-length output is only known once it is made.
+    Put32(h + 20, 0);
+  }
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* q = h + hsize + 4 * i;
+    q[0] = static_cast<uint8_t>(table[i]);
+    q[1] = static_cast<uint8_t>(table[i] >> 8);
+    q[2] = static_cast<uint8_t>(table[i] >> 16);
+    q[3] = 0;
+  }
+  if (!bits) return ht;
+
+  // Convert the rows: colours to the table's nearest entries, or to 24 bits.
+  const Surface& s = b->surface;
+  std::vector<uint32_t> rgb(static_cast<size_t>(w));
+  std::vector<uint8_t> idx(static_cast<size_t>(w));
+  std::optional<dib::NearestColor> nearest;
+  if (bits_pixel <= 8) nearest.emplace(table);
+  auto read_row = [&](uint32_t dib_row) {
+    int sy = ht - 1 - static_cast<int>(dib_row);
+    if (s.Format() == PixelFormat::kXrgb32) {
+      const uint32_t* p = s.Row32(sy);
+      for (int x = 0; x < w; ++x) rgb[static_cast<size_t>(x)] = p[x] & 0xFFFFFF;
+    } else {
+      for (int x = 0; x < w; ++x)
+        rgb[static_cast<size_t>(x)] = s.GetColor(x, sy);
+    }
+    if (nearest)
+      for (int x = 0; x < w; ++x)
+        idx[static_cast<size_t>(x)] =
+            nearest->Index(rgb[static_cast<size_t>(x)]);
+  };
+
+  if (compression == BI_RGB) {
+    for (uint32_t i = 0; i < rows; ++i) {
+      read_row(first + i);
+      uint8_t* row = out.data() + size_t{stride} * i;
+      if (bits_pixel == 24)
+        dib::PackXrgb24(rgb.data(), w, row, stride);
+      else
+        dib::PackIndices(bits_pixel, idx.data(), w, row, stride);
+    }
+    return static_cast<int>(rows);
+  }
+
+  // Run-length output always holds the whole picture.
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * ht);
+  for (int y = 0; y < ht; ++y) {
+    read_row(static_cast<uint32_t>(y));
+    std::copy(idx.begin(), idx.end(),
+              plane.begin() + static_cast<size_t>(y) * w);
+  }
+  rle_data = compression == BI_RLE8 ? rle::Encode8(plane, w, ht)
+                                    : rle::Encode4(plane, w, ht);
+  if (rle_data.size() > out.size()) return 0;
+  std::copy(rle_data.begin(), rle_data.end(), out.begin());
+  Put32(h + 20, static_cast<uint32_t>(rle_data.size()));
+  return ht;
+}

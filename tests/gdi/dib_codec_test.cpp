@@ -1,0 +1,205 @@
+// DIB rows, headers and run-length data, without a running platform.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "gdi/dib_codec.h"
+#include "gdi/rle.h"
+
+namespace {
+
+using plat::gdi::dib::Format;
+using plat::gdi::dib::ParseInfo;
+namespace rle = plat::gdi::rle;
+
+std::vector<uint8_t> Plane(int w, int h) {
+  return std::vector<uint8_t>(static_cast<size_t>(w) * h, 0);
+}
+
+// Rows of the plane as text, top row (stored last) first.
+std::vector<std::vector<int>> Rows(const std::vector<uint8_t>& p, int w,
+                                   int h) {
+  std::vector<std::vector<int>> out;
+  for (int y = h - 1; y >= 0; --y)
+    out.emplace_back(p.begin() + y * w, p.begin() + (y + 1) * w);
+  return out;
+}
+
+TEST(Rle8, EveryEscape) {
+  const std::vector<uint8_t> data = {
+      3, 0x05,              // run: 5 5 5
+      0, 3,    1, 2, 3, 0,  // absolute 3 + pad: 1 2 3
+      0, 0,                 // end of line
+      0, 2,    2, 0,        // delta right 2
+      2, 0x07,              // run: 7 7
+      0, 0,                 // end of line
+      0, 4,    9, 8, 7, 6,  // absolute 4, no pad
+      1, 0x0A,              // run: A
+      0, 1};                // end of bitmap
+  auto p = Plane(6, 3);
+  ASSERT_TRUE(rle::Decode8(data, 6, 3, p));
+  std::vector<std::vector<int>> want = {
+      {9, 8, 7, 6, 10, 0}, {0, 0, 7, 7, 0, 0}, {5, 5, 5, 1, 2, 3}};
+  EXPECT_EQ(Rows(p, 6, 3), want);
+}
+
+TEST(Rle4, EveryEscapeOddWidth) {
+  const std::vector<uint8_t> data = {
+      0, 3,    0x34, 0x50,  // absolute 3 (2 bytes): 3 4 5
+      4, 0x12,              // run: 1 2 1 2
+      0, 0,                 // end of line
+      0, 2,    1,    1,     // delta (1, 1): column 1 of row 2
+      3, 0x67,              // run from column 1: 6 7 6
+      0, 1,                 // end of bitmap
+  };
+  auto p = Plane(7, 3);
+  ASSERT_TRUE(rle::Decode4(data, 7, 3, p));
+  // Row 1, skipped by the delta, stays 0.
+  std::vector<std::vector<int>> want = {
+      {0, 6, 7, 6, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0}, {3, 4, 5, 1, 2, 1, 2}};
+  EXPECT_EQ(Rows(p, 7, 3), want);
+
+  // An absolute run of 5 takes 4 bytes; the code after it is read from
+  // the right place.
+  const std::vector<uint8_t> abs5 = {0,    5, 0x89, 0xAB, 0xC0,
+                                     0x00, 1, 0xD0, 0,    1};
+  auto q = Plane(7, 1);
+  ASSERT_TRUE(rle::Decode4(abs5, 7, 1, q));
+  EXPECT_EQ(q, (std::vector<uint8_t>{8, 9, 10, 11, 12, 13, 0}));
+}
+
+TEST(Rle, RunsPastTheRowEndAreDroppedNotWrapped) {
+  const std::vector<uint8_t> data = {10, 0x04, 0, 0, 1, 0x02, 0, 1};
+  auto p = Plane(6, 2);
+  ASSERT_TRUE(rle::Decode8(data, 6, 2, p));
+  EXPECT_EQ(Rows(p, 6, 2), (std::vector<std::vector<int>>{{2, 0, 0, 0, 0, 0},
+                                                          {4, 4, 4, 4, 4, 4}}));
+}
+
+TEST(Rle, BrokenStreamsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"pixels above the last row", {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1}},
+      {"delta above the last row, then a run", {0, 2, 0, 5, 1, 1, 0, 1}},
+      {"absolute run longer than the data", {0, 5, 1, 2}},
+      {"code cut in half", {1}},
+      {"delta cut short", {0, 2, 1}},
+  };
+  for (const Case& c : cases) {
+    auto p = Plane(4, 2);
+    EXPECT_FALSE(rle::Decode8(c.data, 4, 2, p)) << c.what;
+    auto q = Plane(4, 2);
+    EXPECT_FALSE(rle::Decode4(c.data, 4, 2, q)) << c.what;
+  }
+  // An end of line after the last row, then the end: a common ending.
+  auto p = Plane(2, 1);
+  EXPECT_TRUE(rle::Decode8(std::vector<uint8_t>{2, 3, 0, 0, 0, 1}, 2, 1, p));
+  // Data ending between codes ends the picture.
+  EXPECT_TRUE(rle::Decode8(std::vector<uint8_t>{2, 3}, 2, 1, p));
+}
+
+TEST(Rle, EncodeThenDecodeGivesThePlaneBack) {
+  std::mt19937 rng(7);
+  for (int w : {1, 2, 3, 5, 17, 300}) {
+    for (bool four : {false, true}) {
+      int h = 4;
+      auto plane = Plane(w, h);
+      for (size_t i = 0; i < plane.size(); ++i) {
+        // Mixed runs and noise, so every code form appears.
+        int v = (i / 7) % 3 == 0 ? static_cast<int>(i / 7) : rng();
+        plane[i] = static_cast<uint8_t>(four ? v & 15 : v & 255);
+      }
+      auto data = four ? rle::Encode4(plane, w, h) : rle::Encode8(plane, w, h);
+      auto back = Plane(w, h);
+      ASSERT_TRUE(four ? rle::Decode4(data, w, h, back)
+                       : rle::Decode8(data, w, h, back))
+          << w;
+      EXPECT_EQ(back, plane) << "width " << w << (four ? " rle4" : " rle8");
+    }
+  }
+}
+
+// A BITMAPINFO in bytes: header fields, then `table` entries of colours.
+std::vector<uint8_t> Info(int32_t w, int32_t h, uint16_t bits,
+                          uint32_t compression = 0, uint32_t clr_used = 0,
+                          size_t table_entries = 0, uint32_t size = 40,
+                          uint16_t planes = 1) {
+  std::vector<uint8_t> v(size + 4 * table_entries, 0);
+  auto put32 = [&](size_t o, uint32_t x) { std::memcpy(&v[o], &x, 4); };
+  put32(0, size);
+  put32(4, static_cast<uint32_t>(w));
+  put32(8, static_cast<uint32_t>(h));
+  std::memcpy(&v[12], &planes, 2);
+  std::memcpy(&v[14], &bits, 2);
+  put32(16, compression);
+  put32(32, clr_used);
+  for (size_t i = 0; i < table_entries; ++i) v[size + 4 * i + 2] = 0x10 + i;
+  return v;
+}
+
+TEST(DibHeader, RowsAreThirtyTwoBitAligned) {
+  Format f;
+  for (auto [w, bits, stride] : {std::tuple{1, 1, 4u},
+                                 {33, 1, 8u},
+                                 {7, 4, 4u},
+                                 {9, 4, 8u},
+                                 {5, 8, 8u},
+                                 {5, 24, 16u},
+                                 {3, 24, 12u}}) {
+    size_t n = bits <= 8 ? size_t{1} << bits : 0;
+    ASSERT_TRUE(ParseInfo(Info(w, 2, static_cast<uint16_t>(bits), 0, 0, n), f));
+    EXPECT_EQ(f.stride, stride) << w << "x" << bits;
+    EXPECT_EQ(f.image_bytes, 2u * stride);
+  }
+  // biClrUsed sets the table; a 24-bit DIB has none.
+  ASSERT_TRUE(ParseInfo(Info(4, 4, 8, 0, 20, 20), f));
+  EXPECT_EQ(f.color_count, 20u);
+  EXPECT_EQ(f.colors[19], 0x230000u);  // red byte of entry 19
+  EXPECT_EQ(f.colors[20], 0u);         // past the table: black
+  ASSERT_TRUE(ParseInfo(Info(4, 4, 24), f));
+  EXPECT_EQ(f.color_count, 0u);
+}
+
+TEST(DibHeader, RefusesHeadersThatDoNotFit) {
+  Format f;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> info;
+  } cases[] = {
+      {"core header", Info(4, 4, 8, 0, 0, 256, 12)},
+      {"zero width", Info(0, 4, 8, 0, 0, 256)},
+      {"negative height", Info(4, -4, 8, 0, 0, 256)},
+      {"16 bits", Info(4, 4, 16)},
+      {"two planes", Info(4, 4, 8, 0, 0, 256, 40, 2)},
+      {"RLE8 with 4 bits", Info(4, 4, 4, 1, 0, 16)},
+      {"RLE4 with 8 bits", Info(4, 4, 8, 2, 0, 256)},
+      {"bit fields", Info(4, 4, 24, 3)},
+      {"width x bit count overflows", Info(0x08000001, 1, 24)},
+      {"huge height", Info(4, 0x40000000, 24)},
+      {"table past the block", Info(4, 4, 8, 0, 0, 16)},
+      {"biSize past the block",
+       [] {
+         auto v = Info(4, 4, 24, 0, 0, 0, 200);
+         v.resize(40);
+         return v;
+       }()},
+      {"too short", std::vector<uint8_t>(20, 0)},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(ParseInfo(c.info, f)) << c.what;
+}
+
+TEST(NearestColor, PicksTheClosestFirstEntry) {
+  std::vector<uint32_t> table = {0x000000, 0xFF0000, 0x00FF00, 0xFF0000};
+  plat::gdi::dib::NearestColor n(table);
+  EXPECT_EQ(n.Index(0xFF0000), 1);  // exact, first of two equals
+  EXPECT_EQ(n.Index(0xE01010), 1);
+  EXPECT_EQ(n.Index(0x10F010), 2);
+  EXPECT_EQ(n.Index(0x101010), 0);
+  EXPECT_EQ(n.Index(0xE01010), 1);  // answered again from memory
+}
+
+}  // namespace
