@@ -51,35 +51,40 @@ void Glyph(IconImage& im, int x, int y, std::initializer_list<const char*> rows,
   }
 }
 
-// A filled disc with a black rim, centred in the icon.
-void Disc(IconImage& im, double radius, uint32_t fill) {
+// Fills the pixels inside a shape with `fill` and rims it in black: a
+// pixel inside with a neighbour outside belongs to the rim.
+template <class Inside>
+void Shape(IconImage& im, Inside inside, uint32_t fill) {
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
-      double d = std::hypot(x - 15.5, y - 15.5);
-      if (d <= radius - 1.2)
-        Put(im, x, y, fill);
-      else if (d <= radius)
-        Put(im, x, y, kBlack);
+      if (!inside(x, y)) continue;
+      bool rim = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
+                 !inside(x, y + 1);
+      Put(im, x, y, rim ? kBlack : fill);
     }
+}
+
+// A filled disc with a black rim, centred in the icon.
+void Disc(IconImage& im, double radius, uint32_t fill) {
+  Shape(
+      im,
+      [&](int x, int y) { return std::hypot(x - 15.5, y - 15.5) <= radius; },
+      fill);
 }
 
 // A speech balloon: white, black rim, a tail at the bottom left.
 void Balloon(IconImage& im) {
-  for (int y = 1; y < 24; ++y)
-    for (int x = 1; x < 31; ++x) {
-      double dx = (x - 15.5) / 14.5, dy = (y - 12.0) / 11.0;
-      double d = dx * dx + dy * dy;
-      if (d <= 0.86)
-        Put(im, x, y, kWhite);
-      else if (d <= 1.0)
-        Put(im, x, y, kBlack);
-    }
-  for (int i = 0; i < 8; ++i) {  // the tail
-    int y = 21 + i;
-    int x0 = 7 - i / 2, x1 = 12 - i;
-    for (int x = x0; x <= x1; ++x)
-      Put(im, x, y, (x == x0 || x == x1 || i == 7) ? kBlack : kWhite);
-  }
+  Shape(
+      im,
+      [](int x, int y) {
+        if (x < 0 || y < 0 || x >= N || y >= N) return false;
+        double dx = (x - 15.5) / 15.0, dy = (y - 11.5) / 11.0;
+        if (dx * dx + dy * dy <= 1.0) return true;
+        if (y < 19 || y > 29) return false;  // the tail
+        double t = (y - 19) / 10.0;
+        return x >= 9 - 5 * t && x <= 15 - 10 * t;
+      },
+      kWhite);
 }
 
 std::unique_ptr<IconImage> DrawSystemIcon(int which) {
@@ -113,17 +118,14 @@ std::unique_ptr<IconImage> DrawSystemIcon(int which) {
             kBlue);
       break;
     case 3:  // exclamation: a yellow triangle with a black "!"
-      for (int y = 2; y < 30; ++y) {
-        double half = (y - 2) * 15.0 / 27.0;
-        for (int x = 0; x < N; ++x) {
-          double d = std::fabs(x - 15.5);
-          if (d <= half - 1.5 && y < 28)
-            Put(*im, x, y, kYellow);
-          else if (d <= half + 0.5)
-            Put(*im, x, y, kBlack);
-        }
-      }
-      Glyph(*im, 14, 9,
+      Shape(
+          *im,
+          [](int x, int y) {
+            return y >= 1 && y <= 29 &&
+                   std::fabs(x - 15.5) <= (y - 1) * 15.0 / 28.0 + 0.6;
+          },
+          kYellow);
+      Glyph(*im, 14, 11,
             {"####", "####", "####", "####", "####", ".##.", ".##.", ".##.",
              "....", ".##.", "####", ".##."},
             kBlack);

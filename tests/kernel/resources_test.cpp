@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/icons.h"
 #include "kernel/resources.h"
 #include "support/platform_test.h"
 #include "win.h"
@@ -191,6 +192,37 @@ TEST_F(HandMadeImage, NamedTypesAndNamesAndDamage) {
   name_runs_off.resize(32 + 8 + 6);  // a name without its end
   restart(name_runs_off);
   EXPECT_EQ(FindResource(kInst, "FAN", "WAVE"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Resources, TheModulesPictureSoundIconAndDialogs) {
+  HRSRC zel = FindResource(kInst, "zel", RT_BITMAP);
+  ASSERT_NE(zel, nullptr);
+  // A packed DIB: the 40-byte header first.
+  HGLOBAL h = LoadResource(kInst, zel);
+  auto* p = static_cast<const uint8_t*>(LockResource(h));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p[0], 40);
+  EXPECT_GT(GlobalSize(h), 465u * 600u);
+  Release(h);
+  HRSRC fan = FindResource(kInst, "FAN", "wave");
+  ASSERT_NE(fan, nullptr);
+  EXPECT_EQ(std::memcmp(plat::kernel::FindResourceBytes("WAVE", "FAN").data(),
+                        "RIFF", 4),
+            0);
+  for (WORD id : {2000, 2001, 2002, 2003})
+    EXPECT_FALSE(plat::kernel::FindResourceBytes(RT_DIALOG_ID, id).empty())
+        << id;
+
+  HICON icon = LoadIcon(kInst, MAKEINTRESOURCE(100));
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(LoadIcon(kInst, MAKEINTRESOURCE(100)), icon);
+  EXPECT_NE(plat::kernel::GetIconImage(icon), nullptr);
+  EXPECT_EQ(LoadIcon(kInst, MAKEINTRESOURCE(101)), nullptr);
+  EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
 }  // namespace
