@@ -20,6 +20,9 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
+/* Blocks are zero-filled on allocation and growth, with or without
+   GMEM_ZEROINIT. GlobalReAlloc keeps the handle and the lock count but
+   always moves the bytes: lock the block again afterwards. */
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);
 void FAR* GlobalLock(HGLOBAL mem);
@@ -65,7 +68,12 @@ LPSTR AnsiLower(LPSTR s);
 int wsprintf(LPSTR out, LPCSTR format, ...);
 int wvsprintf(LPSTR out, LPCSTR format, va_list args);
 
-/* ---- profile files ---- */
+/* ---- profile files ----
+   `file` is a bare name ("control.ini") in the settings directory; a name
+   with a path separator or ".." is refused (the default, or FALSE). A NULL
+   section or key lists the sections or the section's keys, each ending in
+   NUL, then one more NUL. Writing a NULL value deletes the key, a NULL key
+   the section; a name or value holding a line break is refused. */
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out,
                             int size, LPCSTR file);
