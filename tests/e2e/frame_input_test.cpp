@@ -1,0 +1,50 @@
+// The saver ends on real input only: a key, a click, or pointer movement of
+// more than 3 pixels from where the pointer first moved.
+#include "frame_e2e.h"
+
+namespace {
+
+using namespace frame_e2e;
+
+// The pointer starts at the centre of the screen (320, 240); every script
+// takes its baseline there.
+TEST(FrameInput, EndsOnRealInputOnly) {
+  struct Case {
+    const char* name;
+    const char* script;
+    long earliest, latest;  // when the saver window goes
+  } cases[] = {
+      {"jitter of 3 is ignored",
+       "move 320 240\nwait 100\nmove 322 241\nwait 100\nmove 321 238\n"
+       "wait 1000\nkey SPACE\n",
+       1200, 1300},
+      {"a sum of 4 ends it",
+       "move 320 240\nwait 100\nmove 322 242\nwait 1000\nkey SPACE\n", 100,
+       199},
+      {"four 1-pixel moves end it on the fourth",
+       "move 320 240\nwait 100\nmove 321 240\nwait 100\nmove 322 240\n"
+       "wait 100\nmove 323 240\nwait 100\nmove 324 240\nwait 1000\n"
+       "key SPACE\n",
+       400, 499},
+      {"a key ends it", "wait 300\nkey A\nwait 1000\nkey SPACE\n", 300, 399},
+      {"Alt with a key ends it", "wait 300\nkey alt+X\nwait 1000\nkey SPACE\n",
+       300, 399},
+      {"a click ends it", "wait 300\nclick left\nwait 1000\nkey SPACE\n", 300,
+       399},
+      {"a right click ends it", "wait 300\nclick right\nwait 1000\nkey SPACE\n",
+       300, 399},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuibRun run;
+    run.args = {"/s"};
+    run.script = c.script;
+    QuibResult r = RunQuib(run);
+    long at = SaverDestroyedAt(r);
+    EXPECT_GE(at, c.earliest);
+    EXPECT_LE(at, c.latest);
+    ExpectCleanEnd(r, 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The saver window's reaction to input: the movement test with its
+// baseline, the unlock gate, the pointer nudge, and the messages the window
+// refuses. The window under test is a plain full-screen popup whose
+// procedure is the frame's default procedure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/runtime.h"
+#include "frame/frame.h"
+#include "password/password.h"
+#include "password/prompt_driver.h"
+#include "support/platform_test.h"
+
+namespace {
+
+class InputWatch : public quibtest::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    hMainInstance = HINSTANCE(1);
+    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
+    LoadSaverStrings();
+    fBaselineRecorded = FALSE;
+    ptBaseline = POINT{0, 0};
+    fUnlockInProgress = FALSE;
+
+    WNDCLASS wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = DefaultSaverProc;
+    wc.hInstance = hMainInstance;
+    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    wc.lpszClassName = "InputWatchTest";
+    ASSERT_TRUE(RegisterClass(&wc));
+    hwnd_ = CreateWindowEx(WS_EX_TOPMOST, "InputWatchTest", "",
+                           WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, NULL, NULL,
+                           hMainInstance, NULL);
+    ASSERT_TRUE(hwnd_);
+    hMainWindow = hwnd_;
+    Drain();
+  }
+  void TearDown() override {
+    prompt_driver::Stop();
+    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    UnregisterClass("InputWatchTest", hMainInstance);
+    hMainWindow = NULL;
+    PlatformTest::TearDown();
+  }
+
+  void Protect() {
+    ASSERT_TRUE(WritePrivateProfileString(szSaverSection, szPWProtectedKey, "1",
+                                          szIniFile));
+  }
+
+  // Removes everything queued so far; answers whether WM_CLOSE was among it.
+  bool Drain() {
+    bool closed = false;
+    MSG m;
+    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+      if (m.message == WM_CLOSE && m.hwnd == hwnd_) closed = true;
+    return closed;
+  }
+
+  // The pointer goes to (x, y) and the window hears of it with coordinates
+  // of its own that must not count.
+  LRESULT MoveTo(int x, int y) {
+    SetCursorPos(x, y);
+    return DefaultSaverProc(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(5, 5));
+  }
+
+  POINT Cursor() {
+    POINT p;
+    GetCursorPos(&p);
+    return p;
+  }
+
+  HWND hwnd_;
+};
+
+TEST_F(InputWatch, MovementBeyondThreeAsksTheGate) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> moves;
+    int asks_at;  // index of the move that closes, -1: none
+  } cases[] = {
+      {"the first move only records", {{100, 100}}, -1},
+      {"the first move far away only records", {{600, 400}}, -1},
+      {"2 across and 1 down is jitter", {{100, 100}, {102, 101}}, -1},
+      {"3 straight down is jitter", {{100, 100}, {100, 103}}, -1},
+      {"2 and 2 is not", {{100, 100}, {102, 102}}, 1},
+      {"left and up count alike", {{100, 100}, {97, 99}}, 1},
+      {"four 1-pixel moves: the fourth",
+       {{100, 100}, {101, 100}, {102, 100}, {103, 100}, {104, 100}},
+       4},
+      {"back and forth around the baseline",
+       {{100, 100}, {103, 100}, {100, 100}, {98, 101}, {96, 100}},
+       4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fBaselineRecorded = FALSE;
+    fUnlockInProgress = FALSE;
+    Drain();
+    for (size_t i = 0; i < c.moves.size(); ++i) {
+      MoveTo(c.moves[i].first, c.moves[i].second);
+      EXPECT_EQ(Drain(), int(i) == c.asks_at) << "move " << i;
+    }
+  }
+}
+
+TEST_F(InputWatch, LosingActivationIsAMovementTest) {
+  SetCursorPos(100, 100);
+  // The first loss of activation only records the baseline.
+  DefaultSaverProc(hwnd_, WM_ACTIVATE, WA_INACTIVE, 0);
+  EXPECT_TRUE(fBaselineRecorded);
+  EXPECT_FALSE(Drain());
+  SetCursorPos(103, 100);
+  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 0, 0);
+  EXPECT_FALSE(Drain());
+  // Becoming active is no movement, however far the pointer went.
+  SetCursorPos(300, 300);
+  DefaultSaverProc(hwnd_, WM_ACTIVATE, WA_ACTIVE, 0);
+  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 1, 0);
+  EXPECT_FALSE(Drain());
+  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 0, 0);
+  EXPECT_TRUE(Drain());
+}
+
+TEST_F(InputWatch, KeysAndButtonsAskButOtherInputDoesNot) {
+  struct Case {
+    UINT msg;
+    bool asks;
+  } cases[] = {
+      {WM_KEYDOWN, true},        {WM_SYSKEYDOWN, true},
+      {WM_LBUTTONDOWN, true},    {WM_RBUTTONDOWN, true},
+      {WM_MBUTTONDOWN, true},    {WM_KEYUP, false},
+      {WM_SYSKEYUP, false},      {WM_CHAR, false},
+      {WM_LBUTTONUP, false},     {WM_LBUTTONDBLCLK, false},
+      {WM_RBUTTONDBLCLK, false}, {WM_MBUTTONDBLCLK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.msg);
+    fUnlockInProgress = FALSE;
+    Drain();
+    SetCursorPos(200, 200);
+    DefaultSaverProc(hwnd_, c.msg, 0x20, MAKELONG(200, 200));
+    EXPECT_EQ(Drain(), c.asks);
+    EXPECT_EQ(fUnlockInProgress != 0, c.asks);
+  }
+}
+
+TEST_F(InputWatch, AfterYesFurtherInputIsSwallowed) {
+  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_TRUE(fUnlockInProgress);
+  MoveTo(100, 100);
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_KEYDOWN, 'A', 0), 0);
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSKEYDOWN, VK_F4, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0), 0);
+  EXPECT_EQ(MoveTo(300, 300), 0);
+  // One close only, and the gate stays shut.
+  MSG m;
+  int closes = 0;
+  while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+    if (m.message == WM_CLOSE) ++closes;
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(fUnlockInProgress);
+}
+
+TEST_F(InputWatch, ScreenSaveAndCloseCommandsAreDropped) {
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_FALSE(Drain());
+  EXPECT_TRUE(IsWindow(hwnd_));
+}
+
+TEST_F(InputWatch, StaysActiveLookingUnlessUnlocking) {
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0), 0);
+  fUnlockInProgress = TRUE;
+  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0),
+            DefWindowProc(hwnd_, WM_NCACTIVATE, FALSE, 0));
+}
+
+TEST_F(InputWatch, DestroyPostsQuit) {
+  DestroyWindow(hwnd_);
+  MSG m;
+  bool quit = false;
+  while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+    if (m.message == WM_QUIT) {
+      quit = true;
+      EXPECT_EQ(m.wParam, 0);
+    }
+  EXPECT_TRUE(quit);
+}
+
+TEST_F(InputWatch, ButtonsNudgeThePointer) {
+  struct Case {
+    int x, y;          // where the button went down
+    int end_x, end_y;  // where the pointer is left
+  } cases[] = {
+      {100, 100, 101, 99},   // one right, one up
+      {639, 479, 638, 478},  // the bottom-right corner: one left, one up
+      {639, 200, 639, 199},  // the right edge: it cannot go right
+      {300, 479, 301, 478},  // the bottom edge
+      {0, 0, 1, 0},          // the top edge holds it
+  };
+  for (UINT msg : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(msg) + " at " + std::to_string(c.x) + "," +
+                   std::to_string(c.y));
+      fUnlockInProgress = FALSE;
+      SetCursorPos(c.x, c.y);
+      DefaultSaverProc(hwnd_, msg, 0, MAKELONG(c.x, c.y));
+      POINT p = Cursor();
+      EXPECT_EQ(p.x, c.end_x);
+      EXPECT_EQ(p.y, c.end_y);
+      Drain();
+    }
+  }
+}
+
+TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
+  Protect();
+  prompt_driver::Start(
+      hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+  MoveTo(100, 100);
+  MoveTo(110, 100);  // asks; the prompt is cancelled
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_FALSE(Drain());
+  EXPECT_FALSE(fUnlockInProgress);
+  EXPECT_FALSE(fBaselineRecorded);
+  EXPECT_EQ(GetFocus(), hwnd_);
+  MoveTo(111, 100);  // only the new baseline
+  MoveTo(114, 100);  // 3 from it
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  MoveTo(115, 100);  // 4 from it: asks again
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 2u);
+  EXPECT_FALSE(Drain());
+}
+
+TEST_F(InputWatch, RefusalAfterAKeyKeepsTheBaseline) {
+  Protect();
+  prompt_driver::Start(
+      hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+  MoveTo(100, 100);
+  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_TRUE(fBaselineRecorded);
+  EXPECT_FALSE(fUnlockInProgress);
+  MoveTo(104, 100);  // 4 from the old baseline
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 2u);
+  EXPECT_FALSE(Drain());
+}
+
+TEST_F(InputWatch, InputWhileThePromptRunsIsSwallowed) {
+  Protect();
+  std::vector<LRESULT> answers;
+  prompt_driver::Start(
+      hwnd_,
+      {prompt_driver::Look([&](HWND) {
+         SetCursorPos(400, 400);
+         answers.push_back(DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0));
+         answers.push_back(
+             DefaultSaverProc(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0));
+         answers.push_back(DefaultSaverProc(hwnd_, WM_MOUSEMOVE, 0, 0));
+         // The prompt can take the activation from the saver.
+         answers.push_back(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0) !=
+                           0);
+       }),
+       prompt_driver::Type("")});  // no password stored: unlocks
+  MoveTo(100, 100);
+  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_EQ(answers, (std::vector<LRESULT>{0, 0, 0, 1}));
+  EXPECT_TRUE(Drain());  // the empty entry unlocked
+  EXPECT_TRUE(fUnlockInProgress);
+}
+
+TEST_F(InputWatch, SecondInstanceMakesNoWindow) {
+  plat::LiveCounts before = plat::CountLive();
+  HWND saved = hMainWindow;
+  EXPECT_FALSE(CreateSaverWindow(hMainInstance, HINSTANCE(1)));
+  EXPECT_EQ(plat::CountLive().windows, before.windows);
+  EXPECT_EQ(hMainWindow, saved);
+  // No class was registered either.
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefaultSaverProc;
+  wc.hInstance = hMainInstance;
+  wc.lpszClassName = "WindowsScreenSaverClass";
+  EXPECT_TRUE(RegisterClass(&wc));
+  UnregisterClass("WindowsScreenSaverClass", hMainInstance);
+}
+
+}  // namespace
