@@ -1,0 +1,478 @@
+// DIB transfers and the "DIB" driver against pixels worked out by hand, the
+// headers that must be refused, and the BMP suite decoded or refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+using gditest::GdiTest;
+
+// A packed DIB in a global block: header, colour table (0x00RRGGBB), bits.
+struct PackedDib {
+  HGLOBAL handle;
+  uint8_t* p = nullptr;
+  size_t bits_offset = 0;
+  BITMAPINFO* info() { return reinterpret_cast<BITMAPINFO*>(p); }
+  BITMAPINFOHEADER* header() { return reinterpret_cast<BITMAPINFOHEADER*>(p); }
+  uint8_t* bits() { return p + bits_offset; }
+};
+
+PackedDib MakeDib(int w, int h, int bits, const std::vector<uint32_t>& table,
+                  const std::vector<uint8_t>& pixels, DWORD compression = 0,
+                  long block_size = -1) {
+  PackedDib d;
+  d.bits_offset = 40 + 4 * table.size();
+  size_t size = block_size >= 0 ? static_cast<size_t>(block_size)
+                                : d.bits_offset + pixels.size();
+  d.handle = GlobalAlloc(GHND, static_cast<DWORD>(size));
+  d.p = static_cast<uint8_t*>(GlobalLock(d.handle));
+  BITMAPINFOHEADER bh{};
+  bh.biSize = 40;
+  bh.biWidth = w;
+  bh.biHeight = h;
+  bh.biPlanes = 1;
+  bh.biBitCount = static_cast<WORD>(bits);
+  bh.biCompression = compression;
+  bh.biSizeImage = static_cast<DWORD>(pixels.size());
+  bh.biClrUsed = static_cast<DWORD>(table.size());
+  std::memcpy(d.p, &bh, std::min<size_t>(40, size));
+  for (size_t i = 0; i < table.size() && 40 + 4 * i + 4 <= size; ++i) {
+    RGBQUAD q{static_cast<BYTE>(table[i]), static_cast<BYTE>(table[i] >> 8),
+              static_cast<BYTE>(table[i] >> 16), 0};
+    std::memcpy(d.p + 40 + 4 * i, &q, 4);
+  }
+  if (d.bits_offset < size && !pixels.empty())
+    std::memcpy(d.p + d.bits_offset, pixels.data(),
+                std::min(pixels.size(), size - d.bits_offset));
+  return d;
+}
+
+void FreeDib(PackedDib& d) {
+  GlobalUnlock(d.handle);
+  GlobalFree(d.handle);
+}
+
+size_t Stride(int w, int bits) { return ((w * bits + 31) / 32) * 4; }
+
+// Packs indices (or 0x00RRGGBB for 24 bits) of rows given bottom row first.
+std::vector<uint8_t> Pack(int w, int h, int bits,
+                          const std::vector<uint32_t>& values) {
+  size_t stride = Stride(w, bits);
+  std::vector<uint8_t> out(stride * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = values[static_cast<size_t>(y * w + x)];
+      uint8_t* row = out.data() + stride * y;
+      switch (bits) {
+        case 1:
+          row[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8));
+          break;
+        case 4:
+          row[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[x] = static_cast<uint8_t>(v);
+          break;
+        case 24:
+          row[3 * x] = static_cast<uint8_t>(v);
+          row[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+          row[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+          break;
+      }
+    }
+  return out;
+}
+
+std::vector<uint32_t> Table256() {
+  std::vector<uint32_t> t(256);
+  for (uint32_t i = 0; i < 256; ++i)
+    t[i] = (i << 16) | ((255 - i) << 8) | ((i * 7) & 0xFF);
+  return t;
+}
+
+HPALETTE PaletteOf(const std::vector<uint32_t>& table) {
+  std::vector<uint8_t> mem(8 + 4 * table.size());
+  auto* lp = reinterpret_cast<LOGPALETTE*>(mem.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = static_cast<WORD>(table.size());
+  for (size_t i = 0; i < table.size(); ++i)
+    lp->palPalEntry[i] = {static_cast<BYTE>(table[i] >> 16),
+                          static_cast<BYTE>(table[i] >> 8),
+                          static_cast<BYTE>(table[i]), 0};
+  return CreatePalette(lp);
+}
+
+uint32_t SurfaceColor(HBITMAP b, int x, int y) {
+  return plat::gdi::GetBitmap(b)->surface.GetColor(x, y);
+}
+
+class DibTransfer : public GdiTest {};
+
+// CreateDIBitmap and back with GetDIBits, at every bit count, odd widths.
+TEST_F(DibTransfer, RoundTripsAtEveryBitCount) {
+  auto sixteen = plat::gdi::SixteenColors();
+  struct Case {
+    int bits, w;
+    std::vector<uint32_t> table;
+  } cases[] = {
+      {1, 13, {0x000000, 0xFFFFFF}},
+      {4, 5, std::vector<uint32_t>(sixteen.begin(), sixteen.end())},
+      {8, 7, Table256()},
+      {24, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bits);
+    const int h = 3;
+    std::vector<uint32_t> values(static_cast<size_t>(c.w * h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        values[static_cast<size_t>(y * c.w + x)] =
+            c.bits == 24 ? (uint32_t(x * 40) << 16 | uint32_t(y * 80) << 8 | 7)
+                         : static_cast<uint32_t>(x + 2 * y) %
+                               static_cast<uint32_t>(c.table.size());
+    auto pixels = Pack(c.w, h, c.bits, values);
+    PackedDib d = MakeDib(c.w, h, c.bits, c.table, pixels);
+    HBITMAP bmp = CreateDIBitmap(screen_, d.header(), CBM_INIT, d.bits(),
+                                 d.info(), DIB_RGB_COLORS);
+    ASSERT_TRUE(bmp);
+    BITMAP bm{};
+    GetObject(HGDIOBJ(bmp), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, c.w);
+    EXPECT_EQ(bm.bmBitsPixel, 24);
+    // The bottom row of the DIB is the bottom row of the bitmap.
+    auto color = [&](int x, int y) {
+      uint32_t v = values[static_cast<size_t>(y * c.w + x)];
+      return c.bits == 24 ? v : c.table[v];
+    };
+    EXPECT_EQ(SurfaceColor(bmp, 0, h - 1), color(0, 0));
+    EXPECT_EQ(SurfaceColor(bmp, c.w - 1, 0), color(c.w - 1, h - 1));
+    EXPECT_EQ(SurfaceColor(bmp, 3, 1), color(3, 1));
+
+    // Back: the header first, then the bits into a block of that size.
+    HPALETTE pal = c.bits == 8 ? PaletteOf(c.table) : HPALETTE();
+    HPALETTE old = pal ? SelectPalette(screen_, pal, FALSE) : HPALETTE();
+    PackedDib out = MakeDib(c.w, h, c.bits, c.table, {}, 0,
+                            static_cast<long>(d.bits_offset + pixels.size()));
+    out.header()->biSizeImage = 0;
+    std::memset(out.p + 40, 0, 4 * c.table.size());
+    ASSERT_NE(
+        GetDIBits(screen_, bmp, 0, h, nullptr, out.info(), DIB_RGB_COLORS), 0);
+    EXPECT_EQ(out.header()->biSizeImage, pixels.size());
+    EXPECT_EQ(0, std::memcmp(out.p + 40, d.p + 40, 4 * c.table.size()));
+    EXPECT_EQ(
+        GetDIBits(screen_, bmp, 0, h, out.bits(), out.info(), DIB_RGB_COLORS),
+        h);
+    EXPECT_EQ(std::vector<uint8_t>(out.bits(), out.bits() + pixels.size()),
+              pixels);
+    if (pal) {
+      SelectPalette(screen_, old, FALSE);
+      DeleteObject(HGDIOBJ(pal));
+    }
+    FreeDib(out);
+    FreeDib(d);
+    DeleteObject(HGDIOBJ(bmp));
+  }
+}
+
+// GetDIBits maps colours to the nearest entry of the table it hands out.
+TEST_F(DibTransfer, GetDIBitsMapsColoursToTheTable) {
+  HDC mem = Mem(3, 1);
+  SetPixel(mem, 0, 0, RGB(250, 10, 10));    // near red
+  SetPixel(mem, 1, 0, RGB(20, 20, 20));     // near black
+  SetPixel(mem, 2, 0, RGB(200, 200, 230));  // near white / light grey
+  HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
+  PackedDib out =
+      MakeDib(3, 1, 4, std::vector<uint32_t>(16), {}, 0, 40 + 64 + 4);
+  EXPECT_EQ(
+      GetDIBits(screen_, bmp, 0, 1, out.bits(), out.info(), DIB_RGB_COLORS), 1);
+  auto sixteen = plat::gdi::SixteenColors();
+  int i0 = out.bits()[0] >> 4, i1 = out.bits()[0] & 15, i2 = out.bits()[1] >> 4;
+  EXPECT_EQ(sixteen[i0], 0xFF0000u);
+  EXPECT_EQ(sixteen[i1], 0x000000u);
+  EXPECT_EQ(sixteen[i2], 0xC0C0C0u);
+  FreeDib(out);
+}
+
+TEST_F(DibTransfer, RunLengthInputThroughTheTransfers) {
+  // The stream of the codec test: every escape.
+  std::vector<uint8_t> rle8 = {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2,  2, 0,
+                               2, 7, 0, 0, 0, 4, 9, 8, 7, 6, 1, 10, 0, 1};
+  auto table = Table256();
+  PackedDib src = MakeDib(6, 3, 8, table, rle8, BI_RLE8);
+  // Into a DIB driver DC over an 8-bit DIB of the same table: the indices.
+  PackedDib dst = MakeDib(6, 3, 8, table, std::vector<uint8_t>(24, 0xEE));
+  HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 6, 3, 0, 0, 0, 3, src.bits(),
+                              src.info(), DIB_RGB_COLORS),
+            3);
+  DeleteDC(dc);
+  std::vector<uint8_t> want = {5, 5, 5, 1, 2,  3, 0, 0,   // bottom row
+                               0, 0, 7, 7, 0,  0, 0, 0,   //
+                               9, 8, 7, 6, 10, 0, 0, 0};  // top row
+  // Padding bytes of the target stay as they were.
+  for (int r = 0; r < 3; ++r) want[r * 8 + 6] = want[r * 8 + 7] = 0xEE;
+  EXPECT_EQ(std::vector<uint8_t>(dst.bits(), dst.bits() + 24), want);
+
+  // RLE4 into a 24-bit bitmap through CreateDIBitmap.
+  std::vector<uint8_t> rle4 = {0, 3, 0x34, 0x50, 4, 0x12, 0, 0,
+                               0, 2, 1,    1,    3, 0x67, 0, 1};
+  auto sixteen = plat::gdi::SixteenColors();
+  std::vector<uint32_t> t16(sixteen.begin(), sixteen.end());
+  PackedDib src4 = MakeDib(7, 3, 4, t16, rle4, BI_RLE4);
+  HBITMAP bmp = CreateDIBitmap(screen_, src4.header(), CBM_INIT, src4.bits(),
+                               src4.info(), DIB_RGB_COLORS);
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(SurfaceColor(bmp, 0, 2), t16[3]);  // bottom row, absolute run
+  EXPECT_EQ(SurfaceColor(bmp, 6, 2), t16[2]);  // bottom row, encoded run
+  EXPECT_EQ(SurfaceColor(bmp, 2, 0), t16[7]);  // top row after the delta
+  EXPECT_EQ(SurfaceColor(bmp, 0, 0), t16[0]);  // skipped: entry 0
+  EXPECT_EQ(SurfaceColor(bmp, 3, 1), t16[0]);
+  DeleteObject(HGDIOBJ(bmp));
+  FreeDib(src4);
+  FreeDib(dst);
+  FreeDib(src);
+}
+
+// The driver stores colour-table indices: colours of a 24-bit source find
+// their entries; GDI's own drawing lands as indices too.
+TEST_F(DibTransfer, DibDriverStoresTableIndices) {
+  std::vector<uint32_t> t16;
+  for (uint32_t i = 0; i < 16; ++i) t16.push_back(i * 0x0F0B07u);
+  for (int bits : {1, 4, 8}) {
+    SCOPED_TRACE(bits);
+    int n = 1 << std::min(bits, 4);
+    std::vector<uint32_t> table(t16.begin(), t16.begin() + n);
+    const int w = 5, h = 2;
+    std::vector<uint32_t> idx(w * h), rgb(w * h);
+    for (int i = 0; i < w * h; ++i) {
+      idx[i] = static_cast<uint32_t>(i * 3 + 1) % static_cast<uint32_t>(n);
+      rgb[i] = table[idx[i]];
+    }
+    PackedDib src = MakeDib(w, h, 24, {}, Pack(w, h, 24, rgb));
+    PackedDib dst = MakeDib(w, h, bits, table,
+                            std::vector<uint8_t>(Stride(w, bits) * h, 0));
+    HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+    ASSERT_TRUE(dc);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, w, h, 0, 0, w, h, src.bits(), src.info(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              h);
+    EXPECT_EQ(
+        std::vector<uint8_t>(dst.bits(), dst.bits() + Stride(w, bits) * h),
+        Pack(w, h, bits, idx));
+    // A brush of entry 1's colour fills with index 1.
+    HBRUSH br = CreateSolidBrush(
+        RGB(table[1] >> 16, (table[1] >> 8) & 255, table[1] & 255));
+    RECT r{0, 0, 2, 1};  // top row, first two pixels
+    FillRect(dc, &r, br);
+    DeleteObject(HGDIOBJ(br));
+    DeleteDC(dc);
+    std::vector<uint32_t> after = idx;
+    after[(h - 1) * w + 0] = after[(h - 1) * w + 1] = 1;
+    EXPECT_EQ(
+        std::vector<uint8_t>(dst.bits(), dst.bits() + Stride(w, bits) * h),
+        Pack(w, h, bits, after));
+    FreeDib(dst);
+    FreeDib(src);
+  }
+}
+
+// A crop through the driver: the source rectangle counted from the bottom.
+TEST_F(DibTransfer, StretchDIBitsCropsAndStretches) {
+  auto table = Table256();
+  std::vector<uint32_t> idx(4 * 3);
+  for (int i = 0; i < 12; ++i) idx[i] = static_cast<uint32_t>(i + 1);
+  PackedDib src = MakeDib(4, 3, 8, table, Pack(4, 3, 8, idx));
+  PackedDib dst = MakeDib(2, 1, 8, table, std::vector<uint8_t>(4, 0));
+  HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+  ASSERT_TRUE(dc);
+  // Columns 1..2 of the bottom row (source y 0).
+  StretchDIBits(dc, 0, 0, 2, 1, 1, 0, 2, 1, src.bits(), src.info(),
+                DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(dst.bits()[0], 2);
+  EXPECT_EQ(dst.bits()[1], 3);
+  // A rectangle reaching past the source leaves those pixels alone.
+  dst.bits()[0] = dst.bits()[1] = 0;
+  StretchDIBits(dc, 0, 0, 2, 1, 3, 2, 2, 1, src.bits(), src.info(),
+                DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(dst.bits()[0], 12);
+  EXPECT_EQ(dst.bits()[1], 0);
+  DeleteDC(dc);
+
+  // Doubling onto a 24-bit bitmap, clipped at its right edge.
+  HDC mem = Mem(5, 6);
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 8, 6, 0, 0, 4, 3, src.bits(), src.info(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            3);
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(9, 246, 63));  // top left: index 9
+  EXPECT_EQ(GetPixel(mem, 3, 1), RGB(10, 245, 70));
+  EXPECT_EQ(GetPixel(mem, 4, 5), RGB(3, 252, 21));  // bottom row, column 2
+  FreeDib(dst);
+  FreeDib(src);
+}
+
+TEST_F(DibTransfer, SetDIBitsToDeviceDrawsScanLinesAndClips) {
+  auto table = Table256();
+  std::vector<uint32_t> idx(3 * 4);
+  for (int i = 0; i < 12; ++i) idx[i] = static_cast<uint32_t>(20 + i);
+  PackedDib src = MakeDib(3, 4, 8, table, Pack(3, 4, 8, idx));
+  HDC mem = Mem(4, 4);
+  PatBlt(mem, 0, 0, 4, 4, WHITENESS);
+  // Scan lines 1 and 2 only, the bits pointing at line 1; placed at (2, 0)
+  // so the right column is clipped.
+  EXPECT_EQ(
+      SetDIBitsToDevice(mem, 2, 0, 3, 4, 0, 0, 1, 2, src.bits() + Stride(3, 8),
+                        src.info(), DIB_RGB_COLORS),
+      2);
+  auto rgb = [&](int i) {
+    uint32_t c = table[static_cast<size_t>(i)];
+    return RGB(c >> 16, (c >> 8) & 255, c & 255);
+  };
+  EXPECT_EQ(GetPixel(mem, 2, 0), gditest::kWhite);  // line 3: not given
+  EXPECT_EQ(GetPixel(mem, 2, 1), rgb(20 + 6));      // line 2, column 0
+  EXPECT_EQ(GetPixel(mem, 3, 2), rgb(20 + 4));      // line 1, column 1
+  EXPECT_EQ(GetPixel(mem, 2, 3), gditest::kWhite);  // line 0: not given
+  EXPECT_EQ(GetPixel(mem, 1, 1), gditest::kWhite);
+  FreeDib(src);
+}
+
+// Headers that would reach outside their block fail with 0, and nothing
+// is written.
+TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
+  auto table = Table256();
+  std::vector<uint8_t> full(Stride(16, 8) * 16, 3);
+  HDC mem = Mem(16, 16);
+  PatBlt(mem, 0, 0, 16, 16, WHITENESS);
+  auto untouched = [&] {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x)
+        if (GetPixel(mem, x, y) != gditest::kWhite) return false;
+    return true;
+  };
+
+  // Bits beyond the block: the block ends half-way through the rows.
+  PackedDib shortbits =
+      MakeDib(16, 16, 8, table, full, 0, 40 + 1024 + full.size() / 2);
+  EXPECT_FALSE(CreateDIBitmap(screen_, shortbits.header(), CBM_INIT,
+                              shortbits.bits(), shortbits.info(),
+                              DIB_RGB_COLORS));
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 16, 16, 0, 0, 0, 16, shortbits.bits(),
+                              shortbits.info(), DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 16, 16, 0, 0, 16, 16, shortbits.bits(),
+                          shortbits.info(), DIB_RGB_COLORS, SRCCOPY),
+            0);
+  EXPECT_FALSE(CreateDC("DIB", nullptr, nullptr, shortbits.p));
+  EXPECT_TRUE(untouched());
+
+  // A colour table that runs past the block.
+  PackedDib shorttable = MakeDib(16, 16, 8, table, {}, 0, 40 + 100);
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 16, 16, 0, 0, 0, 16, shortbits.bits(),
+                              shorttable.info(), DIB_RGB_COLORS),
+            0);
+
+  // Width x bit count overflowing 32 bits.
+  PackedDib wide = MakeDib(16, 16, 24, {}, std::vector<uint8_t>(64, 1));
+  wide.header()->biWidth = 0x08000000;
+  EXPECT_FALSE(CreateDIBitmap(screen_, wide.header(), CBM_INIT, wide.bits(),
+                              wide.info(), DIB_RGB_COLORS));
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 16, 16, 0, 0, 16, 16, wide.bits(),
+                          wide.info(), DIB_RGB_COLORS, SRCCOPY),
+            0);
+
+  // Run-length data running past its rows, and past its data.
+  std::vector<uint8_t> past_rows;
+  for (int r = 0; r < 16; ++r) past_rows.insert(past_rows.end(), {0, 0});
+  past_rows.insert(past_rows.end(), {4, 1, 0, 1});
+  PackedDib rle_rows = MakeDib(16, 16, 8, table, past_rows, BI_RLE8);
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 16, 16, 0, 0, 0, 16, rle_rows.bits(),
+                              rle_rows.info(), DIB_RGB_COLORS),
+            0);
+  PackedDib rle_data =
+      MakeDib(16, 16, 8, table, {4, 1, 0, 9, 1, 2, 3}, BI_RLE8);
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 16, 16, 0, 0, 16, 16, rle_data.bits(),
+                          rle_data.info(), DIB_RGB_COLORS, SRCCOPY),
+            0);
+  EXPECT_TRUE(untouched());
+
+  // GetDIBits into a block too small for the rows writes nothing.
+  HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
+  PackedDib small = MakeDib(16, 16, 8, table, {}, 0, 40 + 1024 + 40);
+  std::vector<uint8_t> before(small.p, small.p + 40 + 1024 + 40);
+  EXPECT_EQ(GetDIBits(screen_, bmp, 0, 16, small.bits(), small.info(),
+                      DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(std::vector<uint8_t>(small.p, small.p + before.size()), before);
+
+  for (PackedDib* d :
+       {&shortbits, &shorttable, &wide, &rle_rows, &rle_data, &small})
+    FreeDib(*d);
+}
+
+// Every file of the BMP suite is drawn or refused, never a crash.
+TEST_F(DibTransfer, BmpSuiteDecodedOrRefused) {
+  const char* env = std::getenv("QUIB_SHARED_DIR");
+  std::filesystem::path root =
+      std::filesystem::path(env ? env : QUIB_SHARED_DIR) / "bmpsuite";
+  if (!std::filesystem::is_directory(root))
+    GTEST_SKIP() << "no BMP suite at " << root;
+  int decoded = 0, refused = 0;
+  std::vector<std::string> good_failed;
+  for (const char* dir : {"g", "q", "b", "x"}) {
+    if (!std::filesystem::is_directory(root / dir)) continue;
+    for (const auto& e : std::filesystem::directory_iterator(root / dir)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+      if (file.size() < 14 + 4) {
+        ++refused;
+        continue;
+      }
+      uint32_t off;
+      std::memcpy(&off, &file[10], 4);
+      HGLOBAL h = GlobalAlloc(GHND, static_cast<DWORD>(file.size() - 14));
+      auto* p = static_cast<uint8_t*>(GlobalLock(h));
+      std::memcpy(p, file.data() + 14, file.size() - 14);
+      // Bits outside the file point at the block's end: nothing to read.
+      size_t bits_at = off >= 14 && off - 14 < file.size() - 14
+                           ? off - 14
+                           : file.size() - 14;
+      auto* info = reinterpret_cast<BITMAPINFO*>(p);
+      HBITMAP bmp = CreateDIBitmap(screen_, &info->bmiHeader, CBM_INIT,
+                                   p + bits_at, info, DIB_RGB_COLORS);
+      HDC mem = Mem(32, 32);
+      int drawn = StretchDIBits(mem, 0, 0, 32, 32, 0, 0, 40, 40, p + bits_at,
+                                info, DIB_RGB_COLORS, SRCCOPY);
+      HDC drv = CreateDC("DIB", nullptr, nullptr, p);
+      if (drv) DeleteDC(drv);
+      if (bmp) {
+        ++decoded;
+        EXPECT_NE(drawn, 0) << e.path();
+        DeleteObject(HGDIOBJ(bmp));
+      } else {
+        ++refused;
+        std::string name = e.path().filename().string();
+        if (std::string(dir) == "g" &&
+            (name == "pal1.bmp" || name == "pal4.bmp" ||
+             name == "pal4rle.bmp" || name == "pal8.bmp" ||
+             name == "pal8rle.bmp" || name == "rgb24.bmp" ||
+             name == "pal8w126.bmp" || name == "pal8-0.bmp"))
+          good_failed.push_back(name);
+      }
+      GlobalUnlock(h);
+      GlobalFree(h);
+    }
+  }
+  EXPECT_TRUE(good_failed.empty()) << good_failed.front();
+  EXPECT_GT(decoded, 10);
+  EXPECT_GT(refused, 10);
+}
+
+}  // namespace
