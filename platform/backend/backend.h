@@ -29,8 +29,8 @@ enum class MouseButton : uint8_t { Left, Right, Middle };
 
 struct InputEvent {
   InputKind kind = InputKind::MouseMove;
-  uint16_t vk = 0;   // keys: the platform's virtual-key code
-  uint8_t ch = 0;    // key downs: the code page 1252 character typed, or 0
+  uint16_t vk = 0;  // keys: the platform's virtual-key code
+  uint8_t ch = 0;   // key downs: the code page 1252 character typed, or 0
   MouseButton button = MouseButton::Left;
   int x = 0, y = 0;  // pointer position on the screen (moves and buttons)
 };
@@ -68,6 +68,11 @@ class Backend {
   // Plays a sound and returns when it has ended; host input that arrives
   // meanwhile is queued, not dispatched.
   virtual void PlaySound(const SoundClip& clip) = 0;
+
+  // True once the run's input has ended for good and the module should
+  // quit: GetMessage then answers WM_QUIT instead of waiting (the headless
+  // backend in tests, when its script has run out).
+  virtual bool Finished() { return false; }
 
   // Optional host services.
   virtual void WarpPointer(int /*x*/, int /*y*/) {}

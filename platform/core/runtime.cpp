@@ -62,6 +62,7 @@ RuntimeOptions OptionsFromEnvironment() {
 void StartRuntime(const RuntimeOptions& options) {
   g_options = options;
   g_backend.reset();
+  TheScreen().Resize(g_options.screen_width, g_options.screen_height);
   if (g_options.backend != "headless") g_backend = MakeSdlBackend(g_options);
   if (!g_backend) g_backend = MakeHeadlessBackend(g_options);
   kernel::Start(g_options);

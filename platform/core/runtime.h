@@ -13,15 +13,18 @@ class Backend;
 struct RuntimeOptions {
   std::string backend;  // "headless", "sdl" or "" (sdl when a display answers)
   int screen_width = 640, screen_height = 480;
-  bool screen_given = false;  // QUIB_SCREEN was set
-  bool saver_mode = false;    // the command line asks for the saver
-  std::string script_path;    // QUIB_SCRIPT
-  std::string trace_path;     // QUIB_TRACE
-  std::string windir;         // the settings directory
-  uint32_t tick_ms = 55;      // QUIB_TICK_MS
-  uint32_t limit_ms = 60000;  // QUIB_LIMIT_MS
-  std::string command_line;   // as WinMain gets it (code page 1252)
+  bool screen_given = false;           // QUIB_SCREEN was set
+  bool saver_mode = false;             // the command line asks for the saver
+  std::string script_path;             // QUIB_SCRIPT
+  std::string trace_path;              // QUIB_TRACE
+  std::string windir;                  // the settings directory
+  uint32_t tick_ms = 55;               // QUIB_TICK_MS
+  uint32_t limit_ms = 60000;           // QUIB_LIMIT_MS
+  std::string command_line;            // as WinMain gets it (code page 1252)
   std::span<const uint8_t> resources;  // the module's compiled .res image
+  // The run is the executable's own: reaching the limit ends the process
+  // with exit code 124 (in-process tests get WM_QUIT instead).
+  bool exit_at_limit = false;
 };
 
 // Reads QUIB_* and XDG variables; the settings directory is QUIB_WINDIR,

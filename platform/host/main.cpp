@@ -1,10 +1,18 @@
+#include <cstdio>
 #include <string>
 
+#include "backend/headless.h"
 #include "core/linked_resources.h"
 #include "core/runtime.h"
+#include "core/screen.h"
 #include "core/trace.h"
 #include "host/host.h"
 #include "win.h"
+
+namespace plat::kernel {
+// Declared weak so the host links while the kernel's lock is missing.
+bool AcquireInstanceLock() __attribute__((weak));
+}  // namespace plat::kernel
 
 namespace plat {
 
@@ -17,11 +25,24 @@ int HostMain(int argc, char** argv) {
   }
   options.command_line = cmdline;
   options.resources = LinkedResourceImage();
+  options.exit_at_limit = true;
   trace::Open(options.trace_path);
   StartRuntime(options);
-  trace::Line("start").Text("cmdline", cmdline);
-  int code = WinMain(HINSTANCE(1), HINSTANCE(0), options.command_line.data(),
-                     SW_SHOWNORMAL);
+  if (!headless::ScriptError().empty()) {
+    std::fprintf(stderr, "quib: script error: %s\n",
+                 headless::ScriptError().c_str());
+    StopRuntime();
+    trace::Close();
+    return 2;
+  }
+  trace::Line("start")
+      .Text("cmdline", cmdline)
+      .Raw("screen", std::to_string(TheScreen().Width()) + "x" +
+                         std::to_string(TheScreen().Height()));
+  // Another quib holding the lock makes this one a second instance.
+  bool first = !kernel::AcquireInstanceLock || kernel::AcquireInstanceLock();
+  int code = WinMain(HINSTANCE(1), first ? HINSTANCE(0) : HINSTANCE(2),
+                     options.command_line.data(), SW_SHOWNORMAL);
   trace::Line("exit").Num("code", code);
   TraceLive();
   StopRuntime();

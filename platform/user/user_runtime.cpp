@@ -1,14 +1,28 @@
-// Start, stop and live counts of the user layer (placeholder until the
-// layer is built).
+// Start, stop and live counts of the user layer.
+#include "backend/backend.h"
 #include "core/runtime.h"
+#include "user/user_internal.h"
 
 namespace plat::user {
-void Start(const RuntimeOptions&) {}
-void Stop() {}
-void AddLiveCounts(LiveCounts&) {}
-}  // namespace plat::user
 
-#include "backend/backend.h"
-namespace plat {
-void DeliverInput(const InputEvent&) {}
-}  // namespace plat
+void Start(const RuntimeOptions& options) {
+  ResetMenus();
+  StartWindows();
+  StartQueue(options.tick_ms);
+  ResetInput();
+}
+
+void Stop() {
+  ReleaseAllDCs();
+  StopWindows();
+  StopQueue();
+  ResetMenus();
+  ResetInput();
+}
+
+void AddLiveCounts(LiveCounts& counts) {
+  counts.windows += LiveWindows();
+  counts.hooks += LiveHooks();
+}
+
+}  // namespace plat::user

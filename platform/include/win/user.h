@@ -45,6 +45,14 @@
 #define WM_GETDLGCODE 0x0087
 #define WM_NCMOUSEMOVE 0x00A0
 #define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCRBUTTONDBLCLK 0x00A6
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
 #define WM_KEYFIRST 0x0100
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
@@ -229,7 +237,40 @@
 #define SM_MOUSEPRESENT 19
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
 #define SM_PENWINDOWS 41
+
+/* ---- CreateWindow defaults ---- */
+#define CW_USEDEFAULT (static_cast<int>(static_cast<int16_t>(0x8000)))
+
+/* ---- class words and longs ---- */
+#define GCW_HBRBACKGROUND (-10)
+#define GCW_HCURSOR (-12)
+#define GCW_HICON (-14)
+#define GCW_HMODULE (-16)
+#define GCW_CBWNDEXTRA (-18)
+#define GCW_CBCLSEXTRA (-20)
+#define GCL_WNDPROC (-24)
+#define GCW_STYLE (-26)
+
+/* ---- WM_NCHITTEST answers ---- */
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTBORDER 18
+
+/* ---- WM_MOUSEACTIVATE answers ---- */
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+
+/* ---- WM_SIZE kinds ---- */
+#define SIZE_RESTORED 0
 
 /* ---- system colours (GetSysColor) ---- */
 #define COLOR_SCROLLBAR 0
@@ -355,12 +396,23 @@ typedef struct tagPAINTSTRUCT {
   BYTE rgbReserved[16];
 } PAINTSTRUCT, *LPPAINTSTRUCT;
 
+/* ---- far pointers in 32-bit values ----
+   An lParam (or a window long) that carries a pointer holds the platform's
+   32-bit far address of it: PtrToLParam gives one, LParamToPtr turns it
+   back. The address stays valid for the life of the run's most recent
+   million pointers handed out, far longer than any message lives; null
+   stays 0. A window procedure in a window long travels the same way. */
+LPARAM PtrToLParam(const void FAR* p);
+void FAR* LParamToPtr(LPARAM l);
+LONG WndProcToLong(WNDPROC proc);
+WNDPROC LongToWndProc(LONG l);
+
 /* ---- classes and windows ---- */
 ATOM RegisterClass(const WNDCLASS FAR* wc);
 BOOL UnregisterClass(LPCSTR name, HINSTANCE inst);
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title,
-                    DWORD style, int x, int y, int width, int height,
-                    HWND parent, HMENU menu, HINSTANCE inst, void FAR* param);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
+                    int x, int y, int width, int height, HWND parent,
+                    HMENU menu, HINSTANCE inst, void FAR* param);
 HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                   int width, int height, HWND parent, HMENU menu,
                   HINSTANCE inst, void FAR* param);
@@ -389,6 +441,19 @@ int GetWindowText(HWND hwnd, LPSTR out, int size);
 int GetWindowTextLength(HWND hwnd);
 int GetClassName(HWND hwnd, LPSTR out, int size);
 int GetSystemMetrics(int index);
+BOOL AdjustWindowRect(RECT FAR* rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT FAR* rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL BringWindowToTop(HWND hwnd);
+HWND WindowFromPoint(POINT pt);
+HWND SetParent(HWND hwnd, HWND parent);
+HWND GetTopWindow(HWND hwnd);
+HWND GetNextWindow(HWND hwnd, UINT cmd);
+HWND GetLastActivePopup(HWND hwnd);
+HWND GetDesktopWindow(void);
+BOOL IsIconic(HWND hwnd);
+WORD GetClassWord(HWND hwnd, int index);
+WORD SetClassWord(HWND hwnd, int index, WORD value);
+LONG GetClassLong(HWND hwnd, int index);
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam,
                        LPARAM lParam);
@@ -405,6 +470,8 @@ LONG DispatchMessage(const MSG FAR* msg);
 UINT RegisterWindowMessage(LPCSTR name);
 DWORD GetMessagePos(void);
 LONG GetMessageTime(void);
+void WaitMessage(void);
+BOOL InSendMessage(void);
 
 /* ---- timers ---- */
 UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc);
@@ -413,8 +480,7 @@ BOOL KillTimer(HWND hwnd, UINT id);
 /* ---- hooks ---- */
 HOOKPROC SetWindowsHook(int kind, HOOKPROC proc);
 BOOL UnhookWindowsHook(int kind, HOOKPROC proc);
-LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam,
-                    HOOKPROC FAR* next);
+LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HOOKPROC FAR* next);
 BOOL CallMsgFilter(MSG FAR* msg, int code);
 
 /* ---- input state ---- */
@@ -439,6 +505,7 @@ void MessageBeep(UINT type);
 void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase);
 void ValidateRect(HWND hwnd, const RECT FAR* rect);
 void UpdateWindow(HWND hwnd);
+BOOL GetUpdateRect(HWND hwnd, RECT FAR* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps);
 void EndPaint(HWND hwnd, const PAINTSTRUCT FAR* ps);
 HDC GetDC(HWND hwnd);

@@ -1,0 +1,270 @@
+// DefWindowProc as the platform's, and the system menu's item states.
+#include <algorithm>
+#include <map>
+
+#include "user/gdi_link.h"
+#include "user/user_internal.h"
+
+namespace plat::user {
+namespace {
+
+constexpr UINT kDefaultItems[] = {SC_RESTORE,  SC_MOVE,     SC_SIZE,
+                                  SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE,
+                                  SC_TASKLIST};
+
+std::map<uint16_t, HWND> g_menus;  // system menu handle -> its window
+uint16_t g_next_menu = 0x100;
+
+void EnsureMenu(Window& w) {
+  if (!w.sysmenu.empty()) return;
+  for (UINT id : kDefaultItems) w.sysmenu.push_back({id, MF_ENABLED});
+}
+
+SysMenuItem* FindItem(Window& w, UINT id, UINT flags) {
+  EnsureMenu(w);
+  if (flags & MF_BYPOSITION) {
+    if (id >= w.sysmenu.size()) return nullptr;
+    return &w.sysmenu[id];
+  }
+  for (auto& it : w.sysmenu)
+    if (it.id == id) return &it;
+  return nullptr;
+}
+
+Window* MenuWindow(HMENU menu) {
+  auto it = g_menus.find(menu.value);
+  return it == g_menus.end() ? nullptr : Get(it->second);
+}
+
+// Fills the client area with the class brush; (COLOR_xxx + 1) means the
+// system colour.
+LRESULT EraseBackground(Window& w, HDC dc) {
+  HBRUSH brush = w.cls->background;
+  if (!brush || !dc || !::FillRect) return 0;
+  Rect c = ClientScreenRect(w);
+  RECT r = ToRECT({0, 0, c.right - c.left, c.bottom - c.top});
+  if (brush.value <= COLOR_BTNHIGHLIGHT + 1) {
+    if (!::CreateSolidBrush || !::DeleteObject) return 0;
+    HBRUSH sys = ::CreateSolidBrush(GetSysColor(brush.value - 1));
+    if (!sys) return 0;
+    ::FillRect(dc, &r, sys);
+    ::DeleteObject(sys);
+    return 1;
+  }
+  ::FillRect(dc, &r, brush);
+  return 1;
+}
+
+LRESULT HitTest(Window& w, int x, int y) {
+  Rect wr = ScreenRect(w);
+  if (!wr.Contains(x, y)) return HTNOWHERE;
+  Rect c = ClientScreenRect(w);
+  if (c.Contains(x, y)) return HTCLIENT;
+  if ((w.style & WS_CAPTION) == WS_CAPTION && y < c.top && x >= c.left &&
+      x < c.right) {
+    if ((w.style & WS_SYSMENU) &&
+        x < c.left + GetSystemMetrics(SM_CYCAPTION) - 2)
+      return HTSYSMENU;
+    return HTCAPTION;
+  }
+  return HTBORDER;
+}
+
+// Next or previous top-level window that can be active.
+void SwitchWindow(HWND from, bool previous) {
+  const std::vector<HWND>& top = TopLevel();
+  std::vector<HWND> can;
+  for (HWND h : top) {
+    Window* w = Get(h);
+    if (w && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED) && !w->owner)
+      can.push_back(h);
+  }
+  if (can.size() < 2) return;
+  HWND cur = TopLevelOf(from);
+  auto it = std::find(can.begin(), can.end(), cur);
+  size_t i = it == can.end() ? 0 : static_cast<size_t>(it - can.begin());
+  size_t n =
+      previous ? (i + can.size() - 1) % can.size() : (i + 1) % can.size();
+  HWND target = GetLastActivePopup(can[n]);
+  ActivateWindow(target, WA_ACTIVE);
+}
+
+}  // namespace
+
+bool SysCommandEnabled(const Window& cw, UINT id) {
+  Window& w = const_cast<Window&>(cw);
+  if (id == SC_CLOSE && (w.cls->style & CS_NOCLOSE)) return false;
+  SysMenuItem* it = FindItem(w, id, MF_BYCOMMAND);
+  if (!it) return id != SC_CLOSE || (w.style & WS_SYSMENU);
+  return !(it->state & (MF_GRAYED | MF_DISABLED));
+}
+
+void ForgetMenus(HWND hwnd) {
+  std::erase_if(g_menus, [&](const auto& p) { return p.second == hwnd; });
+}
+
+void ResetMenus() {
+  g_menus.clear();
+  g_next_menu = 0x100;
+}
+
+}  // namespace plat::user
+
+using namespace plat;
+using namespace plat::user;
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* w = Get(hwnd);
+  if (!w) return 0;
+  switch (msg) {
+    case WM_NCCREATE:
+      return TRUE;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+      return DefText(*w, msg, wParam, lParam);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(hwnd, &ps);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCPAINT:
+      DrawFrame(*w);
+      return 0;
+    case WM_ERASEBKGND:
+      return EraseBackground(*w, HDC(wParam));
+    case WM_NCACTIVATE:
+      w->nc_active = wParam != 0;
+      if (IsTopLevel(*w)) DrawFrame(*w);
+      return TRUE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && IsTopLevel(*w)) SetFocus(hwnd);
+      return 0;
+    case WM_MOUSEACTIVATE:
+      if (w->style & WS_CHILD) {
+        LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    case WM_NCHITTEST:
+      return HitTest(*w, static_cast<int16_t>(LOWORD(lParam)),
+                     static_cast<int16_t>(HIWORD(lParam)));
+    case WM_SETCURSOR: {
+      if (w->style & WS_CHILD) {
+        if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      }
+      int hit = static_cast<int16_t>(LOWORD(lParam));
+      if (hit == HTERROR) {
+        UINT m = HIWORD(lParam);
+        if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN)
+          MessageBeep(0);
+        return FALSE;
+      }
+      if (hit == HTCLIENT) {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_SYSKEYDOWN: {
+      bool alt = (lParam & (1L << 29)) != 0;
+      if (!alt) return 0;
+      HWND top = TopLevelOf(hwnd);
+      Window* tw = Get(top);
+      if (!tw) return 0;
+      if (wParam == VK_F4) {
+        if (SysCommandEnabled(*tw, SC_CLOSE))
+          SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      } else if (wParam == VK_TAB) {
+        SendMessage(top, WM_SYSCOMMAND,
+                    GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
+                    0);
+      } else if (wParam == VK_ESCAPE) {
+        SendMessage(top, WM_SYSCOMMAND,
+                    GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
+                    0);
+      }
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE:
+          SendMessage(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_NEXTWINDOW:
+          SwitchWindow(hwnd, false);
+          return 0;
+        case SC_PREVWINDOW:
+          SwitchWindow(hwnd, true);
+          return 0;
+      }
+      return 0;
+    case WM_CTLCOLOR:
+      if (::GetStockObject && ::SetTextColor) {
+        ::SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
+        return static_cast<LRESULT>(
+            ::GetStockObject(0 /* WHITE_BRUSH */).value);
+      }
+      return 0;
+    case WM_NCDESTROY:
+      ForgetMenus(hwnd);
+      return 0;
+  }
+  return 0;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam,
+                       LPARAM lParam) {
+  if (!proc) return 0;
+  return proc(hwnd, msg, wParam, lParam);
+}
+
+HWND GetDesktopWindow(void) { return HWND(); }
+
+/* ---- the system menu ---- */
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  Window* w = Get(hwnd);
+  if (!w) return HMENU();
+  if (revert) {
+    w->sysmenu.clear();
+    return HMENU();
+  }
+  EnsureMenu(*w);
+  if (!w->sysmenu_handle) {
+    w->sysmenu_handle = HMENU(g_next_menu++);
+    g_menus[w->sysmenu_handle.value] = hwnd;
+  }
+  return w->sysmenu_handle;
+}
+
+BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags) {
+  Window* w = MenuWindow(menu);
+  if (!w) return -1;
+  SysMenuItem* it = FindItem(*w, id, flags);
+  if (!it) return -1;
+  UINT old = it->state & (MF_GRAYED | MF_DISABLED);
+  it->state = (it->state & ~static_cast<UINT>(MF_GRAYED | MF_DISABLED)) |
+              (flags & (MF_GRAYED | MF_DISABLED));
+  return static_cast<BOOL>(old);
+}
+
+UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
+  Window* w = MenuWindow(menu);
+  if (!w) return static_cast<UINT>(-1);
+  SysMenuItem* it = FindItem(*w, id, flags);
+  if (!it) return static_cast<UINT>(-1);
+  return it->state;
+}
+
+/* ---- cursors, until the resource layer hands out its own ---- */
+
+__attribute__((weak)) HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
+  if (!name || !IS_INTRESOURCE(name)) return HCURSOR();
+  return HCURSOR(
+      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name) & 0x7FFF));
+}

@@ -1,0 +1,472 @@
+// Input state: the pointer and its cursor, mouse capture, the keyboard
+// focus, the key state, activation; and the routing of host input to the
+// windows that receive it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "backend/backend.h"
+#include "core/runtime.h"
+#include "user/user_internal.h"
+
+namespace plat::user {
+namespace {
+
+State g_state;
+
+// Keys as the host holds them now (the state the next input message gets).
+uint8_t g_async[256] = {};
+
+struct LastClick {
+  HWND hwnd;
+  UINT message = 0;
+  uint32_t time = 0;
+  int x = 0, y = 0;
+  bool was_double = false;
+} g_last_click;
+
+constexpr uint32_t kDoubleClickMs = 500;
+
+bool Down(int vk) { return (g_state.keys[vk & 0xFF] & 0x80) != 0; }
+
+void UpdatePointer() {
+  bool visible = g_state.cursor_count >= 0 && g_state.cursor;
+  TheBackend().ShowPointer(visible);
+}
+
+WPARAM MouseKeys() {
+  WPARAM k = 0;
+  if (Down(VK_LBUTTON)) k |= MK_LBUTTON;
+  if (Down(VK_RBUTTON)) k |= MK_RBUTTON;
+  if (Down(VK_MBUTTON)) k |= MK_MBUTTON;
+  if (Down(VK_SHIFT)) k |= MK_SHIFT;
+  if (Down(VK_CONTROL)) k |= MK_CONTROL;
+  return k;
+}
+
+int ButtonVk(UINT msg) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      return VK_LBUTTON;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      return VK_RBUTTON;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_MBUTTONDBLCLK:
+      return VK_MBUTTON;
+  }
+  return 0;
+}
+
+bool IsButtonDown(UINT msg) {
+  return msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN ||
+         msg == WM_MBUTTONDOWN;
+}
+
+bool InSubtree(HWND root, HWND h) { return h == root || IsChild(root, h); }
+
+// The window that takes the activation when `gone` leaves: its owner when
+// it can, else the topmost other visible enabled top-level window.
+HWND NextActive(HWND gone) {
+  Window* g = Get(gone);
+  if (g) {
+    Window* o = Get(g->owner);
+    if (o && !o->destroying && (o->style & WS_VISIBLE) &&
+        !(o->style & WS_DISABLED))
+      return o->hwnd;
+  }
+  for (HWND h : TopLevel()) {
+    if (h == gone) continue;
+    Window* w = Get(h);
+    if (w && !w->destroying && (w->style & WS_VISIBLE) &&
+        !(w->style & WS_DISABLED))
+      return h;
+  }
+  return HWND();
+}
+
+void SetAppActive(bool on) {
+  if (g_state.app_active == on) return;
+  g_state.app_active = on;
+  std::vector<HWND> all = TopLevel();
+  for (HWND h : all)
+    if (Get(h)) Call(h, WM_ACTIVATEAPP, on ? TRUE : FALSE, 0);
+}
+
+// Activation without the refusal a window may answer: used when the
+// active window goes away.
+void DoActivate(HWND hwnd, int how, bool may_refuse) {
+  HWND old = g_state.active;
+  if (old == hwnd) {
+    if (hwnd) RaiseTopLevel(hwnd);
+    return;
+  }
+  if (Window* ow = Get(old)) {
+    LRESULT ok = Call(old, WM_NCACTIVATE, FALSE, 0);
+    if (!ok && may_refuse && Get(old) && !ow->destroying) return;
+    if (Get(old)) Call(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd.value, 0));
+  }
+  g_state.active = hwnd;
+  Window* w = Get(hwnd);
+  if (!w) {
+    g_state.active = HWND();
+    SetAppActive(false);
+    HWND f = g_state.focus;
+    if (f && old && InSubtree(old, f)) SetFocus(HWND());
+    return;
+  }
+  RaiseTopLevel(hwnd);
+  // Remember the popup on its owners, so clicking a disabled owner brings
+  // its modal popup back.
+  for (Window* o = Get(w->owner); o; o = Get(o->owner)) {
+    o->last_active_popup = hwnd;
+    if (!(o->style & WS_DISABLED)) break;
+  }
+  SetAppActive(true);
+  if (!Get(hwnd)) return;
+  Call(hwnd, WM_NCACTIVATE, TRUE, 0);
+  if (!Get(hwnd)) return;
+  Call(hwnd, WM_ACTIVATE, static_cast<WPARAM>(how), MAKELONG(old.value, 0));
+  // The focus does not stay in a window that is no longer active.
+  HWND f = g_state.focus;
+  if (f && g_state.active == hwnd && !InSubtree(hwnd, f)) SetFocus(HWND());
+}
+
+}  // namespace
+
+State& S() { return g_state; }
+
+void ResetInput() {
+  g_state = State{};
+  std::fill(std::begin(g_async), std::end(g_async), 0);
+  g_last_click = LastClick{};
+  g_state.cursor_x = TheScreen().Width() / 2;
+  g_state.cursor_y = TheScreen().Height() / 2;
+}
+
+void SetKeyDown(int vk, bool down) {
+  uint8_t& k = g_state.keys[vk & 0xFF];
+  if (down) {
+    if (!(k & 0x80)) k ^= 0x01;  // each press toggles
+    k |= 0x80;
+  } else {
+    k &= static_cast<uint8_t>(~0x80);
+  }
+}
+
+void ActivateWindow(HWND hwnd, int how) {
+  Window* w = Get(hwnd);
+  if (!w) return;
+  hwnd = TopLevelOf(hwnd);
+  w = Get(hwnd);
+  if (!w || (w->style & WS_DISABLED) || !(w->style & WS_VISIBLE)) return;
+  DoActivate(hwnd, how, true);
+}
+
+void WindowGone(HWND hwnd, bool destroyed) {
+  if (g_state.capture && InSubtree(hwnd, g_state.capture))
+    g_state.capture = HWND();
+  if (g_state.focus && InSubtree(hwnd, g_state.focus)) {
+    Window* w = Get(hwnd);
+    HWND parent = w && (w->style & WS_CHILD) ? w->parent : HWND();
+    Window* p = Get(parent);
+    if (p && !p->destroying && !destroyed) {
+      SetFocus(parent);
+    } else if (p && !p->destroying) {
+      SetFocus(parent);
+    } else if (g_state.active != hwnd) {
+      SetFocus(HWND());
+    }
+  }
+  if (g_state.active == hwnd) DoActivate(NextActive(hwnd), WA_ACTIVE, false);
+  if (g_state.focus && InSubtree(hwnd, g_state.focus)) g_state.focus = HWND();
+  for (HWND h : TopLevel()) {
+    Window* o = Get(h);
+    if (o && o->last_active_popup == hwnd) o->last_active_popup = HWND();
+  }
+}
+
+bool RouteInput(QueuedInput& in) {
+  MSG& m = in.msg;
+  if (in.key) {
+    // System keys that never reach a window: Ctrl+Esc opens the task list.
+    bool up = (m.lParam & 0x80000000) != 0;
+    if (m.wParam == VK_ESCAPE && (g_async[VK_CONTROL] & 0x80) && !up &&
+        !(m.lParam & (1L << 29))) {
+      if (g_state.active)
+        PostMessage(g_state.active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+      return false;
+    }
+    HWND target = g_state.focus;
+    if (!target) {
+      // With no focus the active window gets keys as system keys.
+      target = g_state.active;
+      if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
+      if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
+    }
+    if (!Get(target)) return false;
+    m.hwnd = target;
+    return true;
+  }
+  // Mouse messages: the capture, else the window under the pointer.
+  int sx = m.pt.x, sy = m.pt.y;
+  int vk = ButtonVk(m.message);
+  HWND target = g_state.capture;
+  int hit = HTCLIENT;
+  if (!Get(target)) {
+    target = WindowAt(sx, sy);
+    Window* w = Get(target);
+    if (!w) {
+      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+      return false;
+    }
+    if (w->style & WS_DISABLED) {
+      // A disabled window: its popup comes forward, the click is lost.
+      Call(target, WM_SETCURSOR, target.value,
+           MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
+      if (IsButtonDown(m.message)) {
+        HWND popup = GetLastActivePopup(TopLevelOf(target));
+        if (popup && popup != target) ActivateWindow(popup, WA_CLICKACTIVE);
+        MessageBeep(0);
+      }
+      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+      return false;
+    }
+    hit = static_cast<int16_t>(
+        Call(target, WM_NCHITTEST, 0,
+             MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy))));
+    if (!Get(target)) return false;
+    Call(target, WM_SETCURSOR, target.value,
+         MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+    if (!Get(target)) return false;
+    if (IsButtonDown(m.message)) {
+      HWND top = TopLevelOf(target);
+      if (top != g_state.active) {
+        LRESULT ma = Call(
+            target, WM_MOUSEACTIVATE, top.value,
+            MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+        if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
+          ActivateWindow(top, WA_CLICKACTIVE);
+        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
+          SetKeyDown(vk, true);
+          return false;
+        }
+        if (!Get(target)) return false;
+      }
+    }
+  }
+  Window* w = Get(target);
+  if (!w) return false;
+  if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+  // Double-clicks, for classes that ask for them.
+  if (IsButtonDown(m.message)) {
+    bool dbl =
+        (w->cls->style & CS_DBLCLKS) && g_last_click.hwnd == target &&
+        g_last_click.message == m.message && !g_last_click.was_double &&
+        m.time - g_last_click.time <= kDoubleClickMs &&
+        std::abs(sx - g_last_click.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+        std::abs(sy - g_last_click.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    g_last_click = {target, m.message, m.time, sx, sy, dbl};
+    if (dbl) m.message = static_cast<UINT>(m.message + 2);
+  }
+  m.hwnd = target;
+  if (hit == HTCLIENT) {
+    Rect c = ClientScreenRect(*w);
+    m.lParam =
+        MAKELONG(static_cast<WORD>(sx - c.left), static_cast<WORD>(sy - c.top));
+    m.wParam = MouseKeys();
+  } else {
+    m.message = static_cast<UINT>(m.message - WM_MOUSEMOVE + WM_NCMOUSEMOVE);
+    m.wParam = static_cast<WPARAM>(static_cast<int16_t>(hit));
+    m.lParam = MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy));
+  }
+  return true;
+}
+
+}  // namespace plat::user
+
+using namespace plat;
+using namespace plat::user;
+
+namespace plat {
+
+void DeliverInput(const InputEvent& e) {
+  QueuedInput in;
+  MSG& m = in.msg;
+  m.time = NowMs();
+  State& s = S();
+  switch (e.kind) {
+    case InputKind::KeyDown:
+    case InputKind::KeyUp: {
+      bool down = e.kind == InputKind::KeyDown;
+      int vk = e.vk & 0xFF;
+      bool was = (g_async[vk] & 0x80) != 0;
+      if (down) {
+        g_async[vk] |= 0x80;
+      } else {
+        g_async[vk] &= static_cast<uint8_t>(~0x80);
+      }
+      bool alt = (g_async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
+      bool sys = alt || vk == VK_F10 || vk == VK_MENU;
+      m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                       : (sys ? WM_SYSKEYUP : WM_KEYUP);
+      m.wParam = static_cast<WPARAM>(vk);
+      DWORD lp = 1;
+      if (alt && vk != VK_MENU) lp |= 1u << 29;
+      if (vk == VK_MENU && down) lp |= 1u << 29;
+      if (down && was) lp |= 1u << 30;
+      if (!down) lp |= 3u << 30;
+      m.lParam = static_cast<LPARAM>(lp);
+      m.pt.x = static_cast<int16_t>(s.cursor_x);
+      m.pt.y = static_cast<int16_t>(s.cursor_y);
+      in.key = true;
+      in.ch = down ? e.ch : 0;
+      QueueInput(in);
+      return;
+    }
+    case InputKind::MouseMove:
+    case InputKind::ButtonDown:
+    case InputKind::ButtonUp: {
+      s.cursor_x = std::clamp(e.x, 0, std::max(TheScreen().Width() - 1, 0));
+      s.cursor_y = std::clamp(e.y, 0, std::max(TheScreen().Height() - 1, 0));
+      m.pt.x = static_cast<int16_t>(s.cursor_x);
+      m.pt.y = static_cast<int16_t>(s.cursor_y);
+      if (e.kind == InputKind::MouseMove) {
+        m.message = WM_MOUSEMOVE;
+      } else {
+        bool down = e.kind == InputKind::ButtonDown;
+        UINT base = e.button == MouseButton::Left    ? WM_LBUTTONDOWN
+                    : e.button == MouseButton::Right ? WM_RBUTTONDOWN
+                                                     : WM_MBUTTONDOWN;
+        m.message = down ? base : base + 1;
+      }
+      QueueInput(in);
+      return;
+    }
+    case InputKind::CloseRequest: {
+      HWND target = s.active;
+      if (!target && !TopLevel().empty()) target = TopLevel().front();
+      if (target) PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return;
+    }
+    case InputKind::FocusLost:
+      if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
+      return;
+    case InputKind::FocusGained: {
+      HWND target = s.active;
+      if (!target) target = NextActive(HWND());
+      if (target) ActivateWindow(target, WA_ACTIVE);
+      return;
+    }
+  }
+}
+
+}  // namespace plat
+
+/* ---- the pointer ---- */
+
+void GetCursorPos(POINT FAR* pt) {
+  if (!pt) return;
+  pt->x = static_cast<int16_t>(S().cursor_x);
+  pt->y = static_cast<int16_t>(S().cursor_y);
+}
+
+void SetCursorPos(int x, int y) {
+  State& s = S();
+  int nx = std::clamp(x, 0, std::max(plat::TheScreen().Width() - 1, 0));
+  int ny = std::clamp(y, 0, std::max(plat::TheScreen().Height() - 1, 0));
+  bool moved = nx != s.cursor_x || ny != s.cursor_y;
+  s.cursor_x = nx;
+  s.cursor_y = ny;
+  plat::TheBackend().WarpPointer(nx, ny);
+  if (moved) {
+    QueuedInput in;
+    in.msg.message = WM_MOUSEMOVE;
+    in.msg.time = plat::NowMs();
+    in.msg.pt.x = static_cast<int16_t>(nx);
+    in.msg.pt.y = static_cast<int16_t>(ny);
+    QueueInput(in);
+  }
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = S().cursor;
+  S().cursor = cursor;
+  UpdatePointer();
+  return old;
+}
+
+int ShowCursor(BOOL show) {
+  S().cursor_count += show ? 1 : -1;
+  UpdatePointer();
+  return S().cursor_count;
+}
+
+/* ---- capture ---- */
+
+HWND SetCapture(HWND hwnd) {
+  HWND old = S().capture;
+  S().capture = Get(hwnd) ? hwnd : HWND();
+  return old;
+}
+
+void ReleaseCapture(void) { S().capture = HWND(); }
+
+HWND GetCapture(void) { return S().capture; }
+
+/* ---- focus ---- */
+
+HWND SetFocus(HWND hwnd) {
+  State& s = S();
+  HWND old = s.focus;
+  if (hwnd) {
+    Window* w = Get(hwnd);
+    if (!w) return HWND();
+    HWND top = TopLevelOf(hwnd);
+    if (top != s.active) {
+      ActivateWindow(top, WA_ACTIVE);
+      if (s.active != top) return HWND();
+      old = s.focus;
+    }
+  }
+  if (old == hwnd) return old;
+  if (Get(old)) Call(old, WM_KILLFOCUS, hwnd.value, 0);
+  // The old window may have moved the focus on its own.
+  s.focus = Get(hwnd) ? hwnd : HWND();
+  if (s.focus) Call(s.focus, WM_SETFOCUS, Get(old) ? old.value : 0, 0);
+  return old;
+}
+
+HWND GetFocus(void) { return S().focus; }
+
+int GetKeyState(int vk) {
+  uint8_t k = S().keys[vk & 0xFF];
+  int v = k & 0x01;
+  if (k & 0x80) v |= 0x8000;
+  return static_cast<int16_t>(v);
+}
+
+/* ---- activation ---- */
+
+HWND SetActiveWindow(HWND hwnd) {
+  HWND old = S().active;
+  Window* w = Get(hwnd);
+  if (!w || (w->style & WS_CHILD)) return HWND();
+  ActivateWindow(hwnd, WA_ACTIVE);
+  return old;
+}
+
+HWND GetActiveWindow(void) { return S().active; }
+
+HWND GetLastActivePopup(HWND hwnd) {
+  Window* w = Get(hwnd);
+  if (!w) return HWND();
+  Window* p = Get(w->last_active_popup);
+  if (p && (p->style & WS_VISIBLE) && !(p->style & WS_DISABLED)) return p->hwnd;
+  return hwnd;
+}
+
+void MessageBeep(UINT) {}

@@ -1,0 +1,476 @@
+// Painting: update rectangles, WM_PAINT made when asked for, BeginPaint and
+// EndPaint with erase, window DCs clipped to what of the window is visible,
+// the non-client frame, the desktop behind the windows; system colours and
+// metrics.
+#include <algorithm>
+#include <map>
+
+#include "core/runtime.h"
+#include "user/gdi_link.h"
+#include "user/user_internal.h"
+
+namespace plat::user {
+namespace {
+
+// The DCs USER handed out, with the window each belongs to.
+std::map<uint16_t, HWND> g_dcs;
+uint16_t g_fake_dc = 0xF000;  // handles while GDI makes no screen DCs
+
+constexpr COLORREF kSysColors[] = {
+    RGB(192, 192, 192),  // COLOR_SCROLLBAR
+    RGB(192, 192, 192),  // COLOR_BACKGROUND
+    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
+    RGB(255, 255, 255),  // COLOR_MENU
+    RGB(255, 255, 255),  // COLOR_WINDOW
+    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),        // COLOR_MENUTEXT
+    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
+    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
+    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
+    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
+    RGB(255, 255, 255),  // COLOR_APPWORKSPACE
+    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
+    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
+    RGB(192, 192, 192),  // COLOR_BTNFACE
+    RGB(128, 128, 128),  // COLOR_BTNSHADOW
+    RGB(128, 128, 128),  // COLOR_GRAYTEXT
+    RGB(0, 0, 0),        // COLOR_BTNTEXT
+    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
+};
+
+uint32_t Pixel(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) |
+         (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// Fills a screen rectangle, clipped to `clip`, straight into the screen.
+void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
+                COLORREF color) {
+  Screen& scr = TheScreen();
+  uint32_t px = Pixel(color);
+  for (const PixelRect& c : clip) {
+    Rect i = r.Intersect({c.left, c.top, c.right, c.bottom});
+    i = i.Intersect({0, 0, scr.Width(), scr.Height()});
+    if (i.Empty()) continue;
+    for (int y = i.top; y < i.bottom; ++y)
+      std::fill(scr.Row(y) + i.left, scr.Row(y) + i.right, px);
+    scr.MarkDirty(i.Pixel());
+  }
+}
+
+HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis) {
+  HDC dc;
+  if (plat::gdi::CreateScreenDC) {
+    dc = plat::gdi::CreateScreenDC(ox, oy, vis);
+  } else {
+    dc = HDC(g_fake_dc++);
+    if (g_fake_dc < 0xF000) g_fake_dc = 0xF000;
+  }
+  if (dc) g_dcs[dc.value] = owner;
+  return dc;
+}
+
+bool FreeDC(HDC dc) {
+  auto it = g_dcs.find(dc.value);
+  if (it == g_dcs.end()) return false;
+  g_dcs.erase(it);
+  if (plat::gdi::DeleteScreenDC) plat::gdi::DeleteScreenDC(dc);
+  return true;
+}
+
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r) {
+  std::vector<PixelRect> out;
+  for (const PixelRect& p : parts) {
+    Rect i = r.Intersect({p.left, p.top, p.right, p.bottom});
+    if (!i.Empty()) out.push_back(i.Pixel());
+  }
+  return out;
+}
+
+void Invalidate(Window& w, const Rect& client_rect, bool erase) {
+  Rect c = ClientScreenRect(w);
+  Rect full{0, 0, c.right - c.left, c.bottom - c.top};
+  Rect r = client_rect.Intersect(full);
+  if (r.Empty()) return;
+  w.update = w.update.Union(r);
+  if (erase) w.erase = true;
+}
+
+}  // namespace
+
+long LiveDCs() { return static_cast<long>(g_dcs.size()); }
+
+void ReleaseWindowDCs(HWND) {
+  // A DC the module took and never released stays counted as live.
+}
+
+void ReleaseAllDCs() {
+  std::vector<uint16_t> all;
+  for (auto& [dc, _] : g_dcs) all.push_back(dc);
+  for (uint16_t dc : all) FreeDC(HDC(dc));
+  g_dcs.clear();
+}
+
+void InvalidateAll(Window& w, bool erase) {
+  Rect in = FrameInsets(w.style, w.exstyle);
+  if (in.left || in.top || in.right || in.bottom) w.ncpaint = true;
+  Invalidate(w, {0, 0, 0x7FFF, 0x7FFF}, erase);
+  for (HWND c : w.children)
+    if (Window* cw = Get(c)) InvalidateAll(*cw, erase);
+}
+
+void Expose(const Rect& r) {
+  if (r.Empty()) return;
+  for (HWND h : AllWindows()) {
+    Window* w = Get(h);
+    if (!w || !ReallyVisible(*w)) continue;
+    Rect wr = ScreenRect(*w);
+    Rect i = wr.Intersect(r);
+    if (i.Empty()) continue;
+    Rect c = ClientScreenRect(*w);
+    Rect ci = c.Intersect(r);
+    if (!ci.Empty()) Invalidate(*w, ci.Offset(-c.left, -c.top), true);
+    if (!(i.left >= c.left && i.top >= c.top && i.right <= c.right &&
+          i.bottom <= c.bottom))
+      w->ncpaint = true;
+  }
+  // What no window covers shows the desktop.
+  std::vector<PixelRect> bare{r.Pixel()};
+  for (HWND h : TopLevel()) {
+    Window* w = Get(h);
+    if (!w || !(w->style & WS_VISIBLE)) continue;
+    Rect cut = ScreenRect(*w);
+    std::vector<PixelRect> out;
+    for (const PixelRect& p : bare) {
+      Rect pr{p.left, p.top, p.right, p.bottom};
+      Rect i = pr.Intersect(cut);
+      if (i.Empty()) {
+        out.push_back(p);
+        continue;
+      }
+      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
+      if (i.bottom < pr.bottom)
+        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
+      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
+      if (i.right < pr.right)
+        out.push_back({i.right, i.top, pr.right, i.bottom});
+    }
+    bare.swap(out);
+  }
+  FillScreen(bare, r, kSysColors[COLOR_BACKGROUND]);
+}
+
+HWND NextPaintWindow(HWND filter) {
+  for (HWND h : AllWindows()) {
+    Window* w = Get(h);
+    if (!w || w->painting) continue;
+    if (!w->ncpaint && w->update.Empty()) continue;
+    if (!ReallyVisible(*w)) continue;
+    if (filter && h != filter && !IsChild(filter, h)) continue;
+    return h;
+  }
+  return HWND();
+}
+
+void DrawFrame(Window& w) {
+  w.ncpaint = false;
+  Rect in = FrameInsets(w.style, w.exstyle);
+  if (!in.left && !in.top && !in.right && !in.bottom) return;
+  if (!ReallyVisible(w)) return;
+  Rect wr = ScreenRect(w);
+  Rect cr = ClientScreenRect(w);
+  std::vector<PixelRect> vis = VisibleParts(w, wr);
+  // The frame only: the client area is the window's own.
+  {
+    std::vector<PixelRect> out;
+    for (const PixelRect& p : vis) {
+      Rect pr{p.left, p.top, p.right, p.bottom};
+      Rect i = pr.Intersect(cr);
+      if (i.Empty()) {
+        out.push_back(p);
+        continue;
+      }
+      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
+      if (i.bottom < pr.bottom)
+        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
+      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
+      if (i.right < pr.right)
+        out.push_back({i.right, i.top, pr.right, i.bottom});
+    }
+    vis.swap(out);
+  }
+  if (vis.empty()) return;
+  bool active = w.nc_active;
+  COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+  Rect r = wr;
+  bool dlgframe = (w.exstyle & WS_EX_DLGMODALFRAME) ||
+                  (w.style & WS_CAPTION) == WS_DLGFRAME;
+  auto band = [&](Rect outer, int width, COLORREF color) {
+    FillScreen(vis, {outer.left, outer.top, outer.right, outer.top + width},
+               color);
+    FillScreen(vis,
+               {outer.left, outer.bottom - width, outer.right, outer.bottom},
+               color);
+    FillScreen(vis, {outer.left, outer.top, outer.left + width, outer.bottom},
+               color);
+    FillScreen(vis, {outer.right - width, outer.top, outer.right, outer.bottom},
+               color);
+  };
+  if (dlgframe || (w.style & WS_THICKFRAME)) {
+    int d = dlgframe ? GetSystemMetrics(SM_CXDLGFRAME)
+                     : GetSystemMetrics(SM_CXFRAME);
+    band(r, 1, frame);
+    COLORREF fill =
+        dlgframe
+            ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
+            : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+    Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    if (d > 1) band(inner, d - 1, fill);
+    r = {r.left + d, r.top + d, r.right - d, r.bottom - d};
+  }
+  if (w.style & WS_BORDER) {
+    band(r, 1, frame);
+    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  if ((w.style & WS_CAPTION) != WS_CAPTION) return;
+  int bar_h = GetSystemMetrics(SM_CYCAPTION) - 2;
+  Rect bar{r.left, r.top, r.right, r.top + bar_h};
+  FillScreen(vis, {r.left, bar.bottom, r.right, bar.bottom + 1}, frame);
+  FillScreen(vis, bar,
+             GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+  Rect text = bar;
+  if (w.style & WS_SYSMENU) {
+    // The system menu box: a bar on grey, a line to its right.
+    Rect box{bar.left, bar.top, bar.left + bar_h, bar.bottom};
+    FillScreen(vis, box, GetSysColor(COLOR_BTNFACE));
+    FillScreen(vis, {box.right, box.top, box.right + 1, box.bottom}, frame);
+    int bx = box.left + (bar_h - 12) / 2, by = box.top + bar_h / 2 - 1;
+    FillScreen(vis, {bx + 1, by + 1, bx + 13, by + 4},
+               GetSysColor(COLOR_BTNSHADOW));
+    FillScreen(vis, {bx, by, bx + 12, by + 3}, GetSysColor(COLOR_BTNHIGHLIGHT));
+    FillScreen(vis, {bx - 1, by - 1, bx + 13, by}, frame);
+    FillScreen(vis, {bx - 1, by + 3, bx + 13, by + 4}, frame);
+    FillScreen(vis, {bx - 1, by, bx, by + 3}, frame);
+    FillScreen(vis, {bx + 12, by, bx + 13, by + 3}, frame);
+    text.left = box.right + 1;
+  }
+  if (w.text.empty() || !::DrawText || !::SetBkMode || !::SetTextColor) return;
+  std::vector<PixelRect> tvis = Clip(vis, text);
+  if (tvis.empty()) return;
+  HDC dc = MakeDC(HWND(), text.left, text.top, tvis);
+  if (!dc) return;
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(
+      dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  RECT tr = ToRECT({0, 0, text.right - text.left, text.bottom - text.top});
+  ::DrawText(dc, w.text.c_str(), static_cast<int>(w.text.size()), &tr,
+             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  FreeDC(dc);
+}
+
+}  // namespace plat::user
+
+using namespace plat;
+using namespace plat::user;
+
+/* ---- update regions ---- */
+
+void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
+  Window* w = Get(hwnd);
+  if (!w) {
+    if (!hwnd) {
+      for (HWND h : AllWindows())
+        if (Window* x = Get(h)) InvalidateAll(*x, erase);
+    }
+    return;
+  }
+  if (!ReallyVisible(*w)) return;
+  if (rect) {
+    Invalidate(*w, FromRECT(*rect), erase);
+  } else {
+    Invalidate(*w, {0, 0, 0x7FFF, 0x7FFF}, erase);
+  }
+}
+
+void ValidateRect(HWND hwnd, const RECT FAR* rect) {
+  Window* w = Get(hwnd);
+  if (!w) return;
+  if (!rect) {
+    w->update = {};
+    w->erase = false;
+    return;
+  }
+  Rect v = FromRECT(*rect);
+  Rect u = w->update;
+  // Rectangles only: a validated band across a whole side shrinks the
+  // update rectangle, one that covers it empties it.
+  if (v.left <= u.left && v.right >= u.right) {
+    if (v.top <= u.top && v.bottom >= u.bottom) {
+      u = {};
+    } else if (v.top <= u.top && v.bottom > u.top) {
+      u.top = v.bottom;
+    } else if (v.bottom >= u.bottom && v.top < u.bottom) {
+      u.bottom = v.top;
+    }
+  } else if (v.top <= u.top && v.bottom >= u.bottom) {
+    if (v.left <= u.left && v.right > u.left) {
+      u.left = v.right;
+    } else if (v.right >= u.right && v.left < u.right) {
+      u.right = v.left;
+    }
+  }
+  if (u.Empty()) u = {};
+  w->update = u;
+  if (u.Empty()) w->erase = false;
+}
+
+void UpdateWindow(HWND hwnd) {
+  Window* w = Get(hwnd);
+  if (!w || !ReallyVisible(*w)) return;
+  if (!w->update.Empty() || w->ncpaint) {
+    Call(hwnd, WM_PAINT, 0, 0);
+    if (Window* after = Get(hwnd)) {
+      after->update = {};
+      after->erase = false;
+      after->ncpaint = false;
+    }
+  }
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) UpdateWindow(c);
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT FAR* rect, BOOL erase) {
+  Window* w = Get(hwnd);
+  if (!w) return FALSE;
+  if (rect) *rect = ToRECT(w->update);
+  (void)erase;
+  return w->update.Empty() ? FALSE : TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps) {
+  Window* w = Get(hwnd);
+  if (!w || !ps) return HDC();
+  *ps = PAINTSTRUCT{};
+  if (w->ncpaint) {
+    w->ncpaint = false;
+    Call(hwnd, WM_NCPAINT, 1, 0);
+    w = Get(hwnd);
+    if (!w) return HDC();
+  }
+  Rect upd = w->update;
+  bool erase = w->erase;
+  w->update = {};
+  w->erase = false;
+  Rect c = ClientScreenRect(*w);
+  std::vector<PixelRect> vis =
+      Clip(VisibleParts(*w, c), upd.Offset(c.left, c.top));
+  HDC dc = MakeDC(hwnd, c.left, c.top, vis);
+  ps->hdc = dc;
+  ps->rcPaint = ToRECT(upd);
+  ps->fErase = TRUE;
+  if (erase && dc) {
+    w->painting = true;
+    LRESULT done = Call(hwnd, WM_ERASEBKGND, dc.value, 0);
+    if (Window* after = Get(hwnd)) after->painting = false;
+    ps->fErase = done ? FALSE : TRUE;
+  } else {
+    ps->fErase = FALSE;
+  }
+  return dc;
+}
+
+void EndPaint(HWND, const PAINTSTRUCT FAR* ps) {
+  if (ps) FreeDC(ps->hdc);
+}
+
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) {
+    std::vector<PixelRect> all{
+        {0, 0, plat::TheScreen().Width(), plat::TheScreen().Height()}};
+    return MakeDC(HWND(), 0, 0, all);
+  }
+  Window* w = Get(hwnd);
+  if (!w) return HDC();
+  Rect c = ClientScreenRect(*w);
+  std::vector<PixelRect> vis = VisibleParts(*w, c);
+  if (w->style & WS_CLIPCHILDREN) {
+    for (HWND k : w->children) {
+      Window* kw = Get(k);
+      if (!kw || !(kw->style & WS_VISIBLE)) continue;
+      Rect kr = ScreenRect(*kw);
+      std::vector<PixelRect> out;
+      for (const PixelRect& p : vis) {
+        Rect pr{p.left, p.top, p.right, p.bottom};
+        Rect i = pr.Intersect(kr);
+        if (i.Empty()) {
+          out.push_back(p);
+          continue;
+        }
+        if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
+        if (i.bottom < pr.bottom)
+          out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
+        if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
+        if (i.right < pr.right)
+          out.push_back({i.right, i.top, pr.right, i.bottom});
+      }
+      vis.swap(out);
+    }
+  }
+  return MakeDC(hwnd, c.left, c.top, vis);
+}
+
+int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }
+
+/* ---- system colours and metrics ---- */
+
+COLORREF GetSysColor(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kSysColors))) return 0;
+  return kSysColors[index];
+}
+
+int GetSystemMetrics(int index) {
+  const plat::Screen& s = plat::TheScreen();
+  switch (index) {
+    case SM_CXSCREEN:
+      return s.Width();
+    case SM_CYSCREEN:
+      return s.Height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return 17;
+    case SM_CYCAPTION:
+      return 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+      return 4;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CYMENU:
+      return 18;
+    case SM_CXFULLSCREEN:
+      return s.Width();
+    case SM_CYFULLSCREEN:
+      return s.Height() - 20;
+    case SM_MOUSEPRESENT:
+      return 1;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return 4;
+    case SM_PENWINDOWS:
+      return plat::kernel::PenWindowsModule
+                 ? plat::kernel::PenWindowsModule().value
+                 : 0;
+  }
+  return 0;
+}

@@ -1,0 +1,189 @@
+// The inside of USER, shared by its files and by the dialog manager and the
+// controls built on it: the records behind window and class handles, the
+// queue, and the few helpers other parts of the platform call.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/screen.h"
+#include "win.h"
+
+namespace plat::user {
+
+struct WndClass {
+  std::string name;  // code page 1252, compared case-insensitively
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int cls_extra = 0, wnd_extra = 0;
+  HINSTANCE inst;
+  HICON icon;
+  HCURSOR cursor;
+  HBRUSH background;
+  std::string menu_name;
+  ATOM atom = 0;
+  bool global = false;  // CS_GLOBALCLASS: found from any instance
+  bool system = false;  // registered by the platform itself: not counted
+  std::vector<uint8_t> extra;
+};
+
+// Rectangles in screen pixels (ints, so arithmetic never wraps).
+struct Rect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+  bool Contains(int x, int y) const {
+    return x >= left && x < right && y >= top && y < bottom;
+  }
+  Rect Offset(int dx, int dy) const {
+    return {left + dx, top + dy, right + dx, bottom + dy};
+  }
+  Rect Intersect(const Rect& o) const;
+  Rect Union(const Rect& o) const;  // bounding rectangle; empties ignored
+  PixelRect Pixel() const { return {left, top, right, bottom}; }
+};
+
+struct SysMenuItem {
+  UINT id;
+  UINT state;  // MF_GRAYED | MF_DISABLED | MF_CHECKED
+};
+
+struct Window {
+  HWND hwnd;
+  WndClass* cls = nullptr;
+  WNDPROC proc = nullptr;
+  DWORD style = 0, exstyle = 0;
+  HWND parent;  // children: the parent window
+  HWND owner;   // top-level windows: the owner
+  HINSTANCE inst;
+  WORD id = 0;  // children: the control id (the menu argument)
+  HMENU menu;   // top-level windows: the menu handle (kept, not drawn)
+  // The window rectangle, in the client coordinates of the parent (screen
+  // coordinates for top-level windows).
+  Rect rect;
+  std::string text;
+  std::vector<uint8_t> extra;  // cbWndExtra bytes
+  std::vector<HWND> children;  // z-order, topmost first
+  // Painting.
+  Rect update;  // client coordinates; empty: nothing to paint
+  bool erase = false;
+  bool ncpaint = false;
+  bool painting = false;
+  // Life.
+  bool created = false;     // WM_CREATE answered
+  bool destroying = false;  // DestroyWindow under way
+  HWND last_active_popup;
+  std::vector<SysMenuItem> sysmenu;  // empty: the default menu
+  HMENU sysmenu_handle;
+  bool nc_active = false;  // the frame is drawn active
+  LONG dlg_result = 0;     // the dialog manager's message result word
+};
+
+/* ---- windows and classes (window.cpp) ---- */
+Window* Get(HWND hwnd);  // nullptr for a stale or foreign handle
+WndClass* FindClass(std::string_view name, HINSTANCE inst);
+// Every live window, top-level windows first in z-order, then pre-order.
+std::vector<HWND> AllWindows();
+// The top-level windows in z-order, topmost first.
+const std::vector<HWND>& TopLevel();
+bool IsTopLevel(const Window& w);
+// Window and client rectangles in screen coordinates.
+Rect ScreenRect(const Window& w);
+Rect ClientScreenRect(const Window& w);
+// Non-client insets of a style (left, top, right, bottom of the frame).
+Rect FrameInsets(DWORD style, DWORD exstyle);
+// The visible parts of a screen rectangle of a window: clipped to its
+// ancestors' client areas and without what windows above it cover.
+std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect);
+// Visible and not hidden by an invisible ancestor.
+bool ReallyVisible(const Window& w);
+// The top-level window of a window (itself when it is one).
+HWND TopLevelOf(HWND hwnd);
+// The deepest enabled visible window under a screen point (disabled
+// children give way to their parent); null when none.
+HWND WindowAt(int x, int y);
+void DestroyAllWindows();  // at stop: no messages
+// Puts a top-level window at the top of its band, its owned windows above.
+void RaiseTopLevel(HWND hwnd);
+LRESULT DefText(Window& w, UINT msg, WPARAM wParam, LPARAM lParam);
+
+/* ---- the queue (queue.cpp) ---- */
+struct QueuedInput {
+  MSG msg;         // message, wParam, lParam, time, pt; hwnd set on routing
+  uint8_t ch = 0;  // key downs: the character the key types
+  bool key = false;
+};
+// Input from the backend: routed when it is taken from the queue.
+void QueueInput(const QueuedInput& in);
+// Removes every message of a window from the queue and kills its timers.
+void ForgetWindow(HWND hwnd);
+// The last message taken by GetMessage/PeekMessage(PM_REMOVE).
+const MSG& CurrentMessage();
+// Calls the window's procedure (no hooks): SendMessage of the platform.
+LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Waits until a message can be taken; false when the run has ended.
+bool WaitForInput();
+
+/* ---- input, focus and activation (input.cpp) ---- */
+// Key state: bit 15 down, bit 0 toggled (as GetKeyState answers).
+void SetKeyDown(int vk, bool down);
+void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
+// A window goes away or is hidden: focus, capture and activation leave it.
+void WindowGone(HWND hwnd, bool destroyed);
+void ResetInput();
+// Routes one input message taken from the queue; false drops it.
+bool RouteInput(QueuedInput& in);
+
+/* ---- painting (paint.cpp) ---- */
+// Marks a screen rectangle exposed: windows under it repaint, uncovered
+// desktop is filled.
+void Expose(const Rect& screen_rect);
+void InvalidateAll(Window& w, bool erase);  // window, frame and children
+void DrawFrame(Window& w);                  // the non-client area
+HWND NextPaintWindow(HWND filter);
+void ReleaseWindowDCs(HWND hwnd);
+long LiveDCs();
+void ReleaseAllDCs();  // at stop
+
+/* ---- DefWindowProc and the system menu (defwnd.cpp) ---- */
+bool SysCommandEnabled(const Window& w, UINT id);
+void ForgetMenus(HWND hwnd);
+void ResetMenus();
+
+/* ---- shared state ---- */
+struct State {
+  uint32_t tick_ms = 55;
+  HWND focus, active, capture;
+  bool app_active = false;
+  int cursor_x = 0, cursor_y = 0;
+  HCURSOR cursor;
+  int cursor_count = 0;  // ShowCursor counter: visible while >= 0
+  uint8_t keys[256] = {};
+};
+State& S();
+
+// Rectangle conversions.
+inline RECT ToRECT(const Rect& r) {
+  RECT o;
+  o.left = static_cast<int16_t>(r.left);
+  o.top = static_cast<int16_t>(r.top);
+  o.right = static_cast<int16_t>(r.right);
+  o.bottom = static_cast<int16_t>(r.bottom);
+  return o;
+}
+inline Rect FromRECT(const RECT& r) {
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+void StartWindows();
+void StopWindows();
+void StartQueue(uint32_t tick_ms);
+void StopQueue();
+long LiveWindows();
+long LiveHooks();
+long LiveClasses();
+
+}  // namespace plat::user
