@@ -7,12 +7,8 @@
 #include "core/screen.h"
 #include "core/trace.h"
 #include "host/host.h"
+#include "kernel/instance.h"
 #include "win.h"
-
-namespace plat::kernel {
-// Declared weak so the host links while the kernel's lock is missing.
-bool AcquireInstanceLock() __attribute__((weak));
-}  // namespace plat::kernel
 
 namespace plat {
 
@@ -40,7 +36,7 @@ int HostMain(int argc, char** argv) {
       .Raw("screen", std::to_string(TheScreen().Width()) + "x" +
                          std::to_string(TheScreen().Height()));
   // Another quib holding the lock makes this one a second instance.
-  bool first = !kernel::AcquireInstanceLock || kernel::AcquireInstanceLock();
+  bool first = kernel::AcquireInstanceLock();
   int code = WinMain(HINSTANCE(1), first ? HINSTANCE(0) : HINSTANCE(2),
                      options.command_line.data(), SW_SHOWNORMAL);
   trace::Line("exit").Num("code", code);

@@ -40,11 +40,10 @@ Window* MenuWindow(HMENU menu) {
 // system colour.
 LRESULT EraseBackground(Window& w, HDC dc) {
   HBRUSH brush = w.cls->background;
-  if (!brush || !dc || !::FillRect) return 0;
+  if (!brush || !dc) return 0;
   Rect c = ClientScreenRect(w);
   RECT r = ToRECT({0, 0, c.right - c.left, c.bottom - c.top});
   if (brush.value <= COLOR_BTNHIGHLIGHT + 1) {
-    if (!::CreateSolidBrush || !::DeleteObject) return 0;
     HBRUSH sys = ::CreateSolidBrush(GetSysColor(brush.value - 1));
     if (!sys) return 0;
     ::FillRect(dc, &r, sys);
@@ -259,12 +258,4 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
   SysMenuItem* it = FindItem(*w, id, flags);
   if (!it) return static_cast<UINT>(-1);
   return it->state;
-}
-
-/* ---- cursors, until the resource layer hands out its own ---- */
-
-__attribute__((weak)) HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
-  if (!name || !IS_INTRESOURCE(name)) return HCURSOR();
-  return HCURSOR(
-      static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name) & 0x7FFF));
 }

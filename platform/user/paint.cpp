@@ -14,7 +14,6 @@ namespace {
 
 // The DCs USER handed out, with the window each belongs to.
 std::map<uint16_t, HWND> g_dcs;
-uint16_t g_fake_dc = 0xF000;  // handles while GDI makes no screen DCs
 
 constexpr COLORREF kSysColors[] = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
@@ -61,13 +60,7 @@ void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
 }
 
 HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis) {
-  HDC dc;
-  if (plat::gdi::CreateScreenDC) {
-    dc = plat::gdi::CreateScreenDC(ox, oy, vis);
-  } else {
-    dc = HDC(g_fake_dc++);
-    if (g_fake_dc < 0xF000) g_fake_dc = 0xF000;
-  }
+  HDC dc = plat::gdi::CreateScreenDC(ox, oy, vis);
   if (dc) g_dcs[dc.value] = owner;
   return dc;
 }
@@ -76,7 +69,7 @@ bool FreeDC(HDC dc) {
   auto it = g_dcs.find(dc.value);
   if (it == g_dcs.end()) return false;
   g_dcs.erase(it);
-  if (plat::gdi::DeleteScreenDC) plat::gdi::DeleteScreenDC(dc);
+  plat::gdi::DeleteScreenDC(dc);
   return true;
 }
 
@@ -256,7 +249,7 @@ void DrawFrame(Window& w) {
     FillScreen(vis, {bx + 12, by, bx + 13, by + 3}, frame);
     text.left = box.right + 1;
   }
-  if (w.text.empty() || !::DrawText || !::SetBkMode || !::SetTextColor) return;
+  if (w.text.empty()) return;
   std::vector<PixelRect> tvis = Clip(vis, text);
   if (tvis.empty()) return;
   HDC dc = MakeDC(HWND(), text.left, text.top, tvis);
@@ -468,9 +461,7 @@ int GetSystemMetrics(int index) {
     case SM_CYDOUBLECLK:
       return 4;
     case SM_PENWINDOWS:
-      return plat::kernel::PenWindowsModule
-                 ? plat::kernel::PenWindowsModule().value
-                 : 0;
+      return plat::kernel::PenWindowsModule().value;
   }
   return 0;
 }
