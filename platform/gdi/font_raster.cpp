@@ -54,6 +54,9 @@ struct FreeTypeLibrary {
   }
   ~FreeTypeLibrary() {
     if (lib) FT_Done_FreeType(lib);
+    // Gives back fontconfig's configuration, so a leak check at exit sees
+    // nothing of ours.
+    if (fc_ok) FcFini();
   }
 };
 
