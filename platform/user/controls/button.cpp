@@ -13,7 +13,7 @@ namespace {
 struct ButtonState {
   HFONT font;
   UINT check = 0;
-  bool pushed = false;    // drawn pressed
+  bool pushed = false;  // drawn pressed
   bool focused = false;
   bool tracking = false;  // the mouse button went down on it
   bool space = false;     // Space went down on it
@@ -80,8 +80,8 @@ void DrawLabel(HDC dc, HWND hwnd, ButtonState& s, RECT area, UINT format,
   LONG style = GetWindowLong(hwnd, GWL_STYLE);
   HGDIOBJ old = SelectObject(dc, HGDIOBJ(FontOrSystem(s.font)));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT
-                                                     : COLOR_BTNTEXT));
+  SetTextColor(
+      dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
   if (!text.empty())
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &area,
              format | DT_SINGLELINE | DT_VCENTER);
@@ -189,7 +189,8 @@ void PaintCheck(HDC dc, HWND hwnd, ButtonState& s, const RECT& rc, int kind) {
     PaintMark(dc, bx + 2, by + 2, box - 4, s.check, true);
   } else {
     Frame2(dc, bx, by, bx + box, by + box, frame, frame);
-    if (s.pushed) Frame2(dc, bx + 1, by + 1, bx + box - 1, by + box - 1, frame, frame);
+    if (s.pushed)
+      Frame2(dc, bx + 1, by + 1, bx + box - 1, by + box - 1, frame, frame);
     FillSolid(dc, bx + (s.pushed ? 2 : 1), by + (s.pushed ? 2 : 1),
               bx + box - (s.pushed ? 2 : 1), by + box - (s.pushed ? 2 : 1),
               inside);
@@ -281,7 +282,8 @@ void StopTracking(HWND hwnd, ButtonState& s) {
 void ForgetButtons() { g_buttons.clear(); }
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) g_buttons[hwnd.value] = std::make_unique<ButtonState>();
+  if (msg == WM_NCCREATE)
+    g_buttons[hwnd.value] = std::make_unique<ButtonState>();
   ButtonState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   int kind = Kind(hwnd);
@@ -297,7 +299,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFONT:
       s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(static_cast<DWORD>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return s->font.value;
@@ -326,7 +329,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTYLE: {
       LONG style = GetWindowLong(hwnd, GWL_STYLE);
       SetWindowLong(hwnd, GWL_STYLE, (style & ~0x0FL) | (wParam & 0x0F));
-      if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(static_cast<DWORD>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     }
     case kMsgClick:

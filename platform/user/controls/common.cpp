@@ -30,7 +30,8 @@ std::string WindowText(HWND hwnd) {
 
 COLORREF ControlBackground(HWND hwnd) {
   HWND parent = GetParent(hwnd);
-  if (parent && IsDialogWindow(parent)) return DialogBackground(ThreeDLook(parent));
+  if (parent && IsDialogWindow(parent))
+    return DialogBackground(ThreeDLook(parent));
   return GetSysColor(COLOR_WINDOW);
 }
 

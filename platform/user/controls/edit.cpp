@@ -247,7 +247,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETFONT:
       s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(static_cast<DWORD>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return s->font.value;

@@ -84,13 +84,15 @@ void Paint(HWND hwnd, StaticState& s) {
 void ForgetStatics() { g_statics.clear(); }
 
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) g_statics[hwnd.value] = std::make_unique<StaticState>();
+  if (msg == WM_NCCREATE)
+    g_statics[hwnd.value] = std::make_unique<StaticState>();
   StaticState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_SETFONT:
       s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+      if (LOWORD(static_cast<DWORD>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT:
       return s->font.value;
