@@ -192,12 +192,15 @@ void FillRectClipped(DcRecord& dc, PixelRect r, uint32_t value) {
   Surface& s = dc.Target();
   r = Intersect(r, Bounds(s));
   if (r.Empty()) return;
+  DirtyBox dirty;
   for (const PixelRect& c : dc.state.clip) {
     PixelRect p = Intersect(r, c);
+    if (p.Empty()) continue;
+    dirty.Add(p);
     for (int y = p.top; y < p.bottom; ++y)
       s.FillSpan(y, p.left, p.right, value);
   }
-  MarkDirty(dc, r);
+  MarkDirty(dc, dirty.box);
 }
 
 uint32_t ColorToRgb(const DcRecord& dc, COLORREF color) {

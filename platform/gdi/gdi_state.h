@@ -41,6 +41,20 @@ inline PixelRect Bounds(const Surface& s) {
   return {0, 0, s.Width(), s.Height()};
 }
 
+// The union of the rectangles painted by one call, marked dirty at once.
+struct DirtyBox {
+  PixelRect box;
+  void Add(const PixelRect& r) {
+    if (r.Empty()) return;
+    if (box.Empty()) {
+      box = r;
+      return;
+    }
+    box = {std::min(box.left, r.left), std::min(box.top, r.top),
+           std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+  }
+};
+
 // Sets the clip region back to the visible area, within the target.
 void ResetClip(DcRecord& dc);
 // Gives an 8-bit device bitmap selected in `dc` the colours of the DC's

@@ -230,9 +230,11 @@ void PatternOp(DcRecord& dc, PixelRect r, const RopInfo& rop, uint32_t pat) {
       fill_value = Rop3(rop.code, pat, 0, 0) & mask;
   }
   std::vector<uint32_t> buf;
+  DirtyBox dirty;
   for (const PixelRect& c : dc.state.clip) {
     PixelRect p = Intersect(r, c);
     if (p.Empty()) continue;
+    dirty.Add(p);
     int n = p.right - p.left;
     for (int y = p.top; y < p.bottom; ++y) {
       if (fill) {
@@ -247,7 +249,7 @@ void PatternOp(DcRecord& dc, PixelRect r, const RopInfo& rop, uint32_t pat) {
       WriteValues(s, y, p.left, n, buf.data());
     }
   }
-  MarkDirty(dc, r);
+  MarkDirty(dc, dirty.box);
 }
 
 // Copies a source rectangle onto the destination with a raster
@@ -277,9 +279,11 @@ void Blit(DcRecord& dd, PixelRect d, DcRecord& sd, int sx, int sy,
   // an overlapping copy reads each row before it is overwritten.
   const bool up = same_surface && off_y < 0;
   std::vector<uint32_t> sbuf, dbuf;
+  DirtyBox dirty;
   for (const PixelRect& c : dd.state.clip) {
     PixelRect p = Intersect(d, c);
     if (p.Empty()) continue;
+    dirty.Add(p);
     const int n = p.right - p.left;
     for (int k = 0; k < p.bottom - p.top; ++k) {
       const int y = up ? p.bottom - 1 - k : p.top + k;
@@ -299,7 +303,7 @@ void Blit(DcRecord& dd, PixelRect d, DcRecord& sd, int sx, int sy,
       WriteValues(ds, y, p.left, n, dbuf.data());
     }
   }
-  MarkDirty(dd, d);
+  MarkDirty(dd, dirty.box);
 }
 
 // One axis of a stretch: for each destination pixel of [0, dn) the source
@@ -358,9 +362,11 @@ void Stretch(DcRecord& dd, int dx, int dy, int dw, int dh, DcRecord& sd, int sx,
                       ds.Format() == PixelFormat::kXrgb32 &&
                       src->Format() == PixelFormat::kXrgb32;
   std::vector<uint32_t> sbuf, dbuf;
+  DirtyBox dirty;
   for (const PixelRect& c : dd.state.clip) {
     PixelRect p = Intersect(d, c);
     if (p.Empty()) continue;
+    dirty.Add(p);
     for (int y = p.top; y < p.bottom; ++y) {
       int srow = ymap[y - d.top];
       if (srow < 0) continue;
@@ -391,7 +397,7 @@ void Stretch(DcRecord& dd, int dx, int dy, int dw, int dh, DcRecord& sd, int sx,
       }
     }
   }
-  MarkDirty(dd, d);
+  MarkDirty(dd, dirty.box);
 }
 
 // The device rectangle of a logical one, kept in its orientation.
@@ -461,8 +467,10 @@ void DrawCoverage(HDC h, int dev_x, int dev_y, int w, int ht,
   uint32_t value = ColorToValue(*dc, color);
   const uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF,
                  cb = rgb & 0xFF;
+  DirtyBox dirty;
   for (const PixelRect& c : dc->state.clip) {
     PixelRect p = Intersect(r, c);
+    dirty.Add(p);
     for (int y = p.top; y < p.bottom; ++y) {
       const uint8_t* a =
           alpha + static_cast<ptrdiff_t>(y - box.top) * alpha_stride - box.left;
@@ -486,7 +494,7 @@ void DrawCoverage(HDC h, int dev_x, int dev_y, int w, int ht,
       }
     }
   }
-  MarkDirty(*dc, r);
+  MarkDirty(*dc, dirty.box);
 }
 
 }  // namespace plat::gdi
