@@ -129,7 +129,7 @@ void Expose(const Rect& r) {
           i.bottom <= c.bottom))
       w->ncpaint = true;
   }
-  // What no window covers shows the desktop.
+  // What no window covers shows the desktop, black as the screen starts.
   std::vector<PixelRect> bare{r.Pixel()};
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
@@ -152,7 +152,7 @@ void Expose(const Rect& r) {
     }
     bare.swap(out);
   }
-  FillScreen(bare, r, kSysColors[COLOR_BACKGROUND]);
+  FillScreen(bare, r, RGB(0, 0, 0));
 }
 
 HWND NextPaintWindow(HWND filter) {

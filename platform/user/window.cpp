@@ -529,15 +529,6 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     return HWND();
   }
   if (!Get(hwnd)) return HWND();
-  if (Call(hwnd, WM_CREATE, 0, lcs) == -1) {
-    if (Get(hwnd)) {
-      DestroyTree(hwnd);
-    }
-    return HWND();
-  }
-  w = Get(hwnd);
-  if (!w) return HWND();
-  w->created = true;
   {
     Line line("window-create");
     line.Num("hwnd", hwnd.value)
@@ -547,6 +538,15 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
         .Hex("exstyle", exStyle, 8);
     TraceRect(line, ScreenRect(*w));
   }
+  if (Call(hwnd, WM_CREATE, 0, lcs) == -1) {
+    if (Get(hwnd)) {
+      DestroyTree(hwnd);
+    }
+    return HWND();
+  }
+  w = Get(hwnd);
+  if (!w) return HWND();
+  w->created = true;
   Rect cr = ClientScreenRect(*w);
   Call(hwnd, WM_SIZE, 0,
        MAKELONG(static_cast<WORD>(cr.right - cr.left),
