@@ -15,7 +15,7 @@ constexpr uint32_t kFirstGlobal = 0x0100;
 }  // namespace
 
 Reach ReachOf(const void* p) {
-  Reach r;
+  Reach r, at_end;
   if (!p) return r;
   auto at = reinterpret_cast<uintptr_t>(p);
   for (uint32_t h = kFirstGlobal; h <= 0xFFFF; ++h) {
@@ -23,13 +23,27 @@ Reach ReachOf(const void* p) {
         kernel::detail::GlobalBlock(static_cast<uint16_t>(h));
     if (!b || !b->data) continue;
     auto begin = reinterpret_cast<uintptr_t>(b->data.get());
-    if (at < begin || at >= begin + (b->size ? b->size : 1)) continue;
+    if (at == begin + b->size && !at_end.in_block) {
+      at_end.in_block = true;
+      at_end.block = HGLOBAL(h);
+      at_end.size = 0;
+    }
+    if (at < begin || at >= begin + b->size) continue;
     r.in_block = true;
     r.block = HGLOBAL(h);
     r.size = b->size - (at - begin);
     return r;
   }
-  return r;
+  return at_end;
+}
+
+bool PastBlockOf(const void* p, const void* anchor, size_t slack) {
+  if (!p || !anchor || ReachOf(p).in_block) return false;
+  Reach a = ReachOf(anchor);
+  if (!a.in_block) return false;
+  auto end = reinterpret_cast<uintptr_t>(anchor) + a.size;
+  auto at = reinterpret_cast<uintptr_t>(p);
+  return at >= end && at - end <= slack;
 }
 
 std::span<const uint8_t> Readable(const void* p, size_t claimed) {

@@ -17,8 +17,15 @@ struct Reach {
   size_t size = 0;        // bytes from the pointer to the block's end
 };
 
-// The block holding `p` and how far `p` may reach in it.
+// The block holding `p` and how far `p` may reach in it. A pointer just
+// past a block's end belongs to it with nothing left to reach.
 Reach ReachOf(const void* p);
+
+// True when `p` is no block's but lies beyond the end of the block that
+// holds `anchor` (within `slack` bytes): a pointer that a header sent past
+// its own block, which must not be followed as if it were the caller's
+// own memory.
+bool PastBlockOf(const void* p, const void* anchor, size_t slack);
 
 // The bytes a transfer may read from `p`: to the end of its block, or,
 // for memory outside the global heap (the caller's own buffers), the

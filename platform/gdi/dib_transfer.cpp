@@ -59,6 +59,10 @@ std::span<const uint8_t> BitsBytes(const void* bits, const Format& f,
   return dib::Readable(bits, claimed);
 }
 
+// How far past the end of a header's block a bits pointer is taken as sent
+// there by that header (a colour table or offset larger than the block).
+constexpr size_t kPastBlockSlack = size_t{1} << 20;
+
 bool IsDefaultPalette(HPALETTE p) {
   return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
 }
@@ -311,6 +315,8 @@ Dest DestOf(DcRecord& dc) {
 bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
                 uint32_t first_row, uint32_t rows, PixelSource& src) {
   if (!info || !bits || usage != DIB_RGB_COLORS) return false;
+  // Bits that a packed DIB's header placed past the end of its block.
+  if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return false;
   Format f;
   if (!dib::ParseInfo(InfoBytes(info), f)) return false;
   if (f.Compressed() && f.size_image == 0 && !dib::ReachOf(bits).in_block)
@@ -509,6 +515,7 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
     if (rows == 0) return 0;
     size_t claimed =
         compression == BI_RGB ? size_t{stride} * rows : Le32(h + 20);
+    if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return 0;
     out = dib::Writable(bits, claimed);
     if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
   }

@@ -379,6 +379,18 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
                               shorttable.info(), DIB_RGB_COLORS),
             0);
 
+  // Bits at the very end of the block, and bits that the colour count of
+  // the header places beyond it.
+  PackedDib nobits = MakeDib(4, 4, 24, {}, {}, 0, 40);
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 4, 4, 0, 0, 0, 4, nobits.p + 40,
+                              nobits.info(), DIB_RGB_COLORS),
+            0);
+  PackedDib farbits = MakeDib(4, 4, 24, {}, {}, 0, 100);
+  farbits.header()->biClrUsed = 1000;
+  EXPECT_FALSE(CreateDIBitmap(screen_, farbits.header(), CBM_INIT,
+                              farbits.p + 40 + 4000, farbits.info(),
+                              DIB_RGB_COLORS));
+
   // Width x bit count overflowing 32 bits.
   PackedDib wide = MakeDib(16, 16, 24, {}, std::vector<uint8_t>(64, 1));
   wide.header()->biWidth = 0x08000000;
@@ -412,8 +424,8 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
             0);
   EXPECT_EQ(std::vector<uint8_t>(small.p, small.p + before.size()), before);
 
-  for (PackedDib* d :
-       {&shortbits, &shorttable, &wide, &rle_rows, &rle_data, &small})
+  for (PackedDib* d : {&shortbits, &shorttable, &nobits, &farbits, &wide,
+                       &rle_rows, &rle_data, &small})
     FreeDib(*d);
 }
 
