@@ -29,7 +29,8 @@ struct Poster {
 
 inline uint32_t Le32(const std::string& s, size_t at) {
   return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-         uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+         uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
 // Reads resources/zel.bmp (8 bits, full table, bottom-up). Empty on failure.
@@ -63,6 +64,7 @@ inline int LensSize(int cx) { return cx / 3 + 10; }
 struct LensState {
   int x = 0, y = 0;
   bool right = true, down = true;
+  bool bounced = false;  // a bounce waits for its fanfare
 };
 
 // One tick: the bounce tests on the current position, then the move.
@@ -74,6 +76,7 @@ inline bool Advance(LensState& s, int cx, int cy) {
   if (s.x < 0) s.right = true, bounced = true;
   if (s.y > int16_t(cy - lens)) s.down = false, bounced = true;
   if (s.y < 0) s.down = true, bounced = true;
+  if (bounced) s.bounced = true;
   s.x += s.right ? 3 : -3;
   s.y += s.down ? 3 : -3;
   return bounced;
