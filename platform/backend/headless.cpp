@@ -41,6 +41,25 @@ std::string Lower(std::string_view s) {
   return o;
 }
 
+// Script text is UTF-8; text that is not (code page 1252 bytes straight
+// from a test's source) is taken as it is.
+bool ValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<uint8_t>(s[i]);
+    int n = c < 0x80         ? 0
+            : (c >> 5) == 6  ? 1
+            : (c >> 4) == 14 ? 2
+            : (c >> 3) == 30 ? 3
+                             : -1;
+    if (n < 0 || i + n >= s.size()) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<uint8_t>(s[i + k]) >> 6) != 2) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
 bool ParseInt(std::string_view s, long& out) {
   if (s.empty() || s.size() > 9) return false;
   size_t i = 0;
@@ -233,7 +252,8 @@ bool Parse(std::string_view text, std::vector<Step>& out, std::string& error) {
       return false;
     };
     if (cmd == "type") {
-      std::string ansi = cp1252::FromUtf8(rest);
+      std::string ansi =
+          ValidUtf8(rest) ? cp1252::FromUtf8(rest) : std::string(rest);
       for (char c8 : ansi) {
         auto c = static_cast<uint8_t>(c8);
         Step st;
@@ -476,6 +496,10 @@ class Headless final : public Backend {
   }
 
   bool Done() const { return next_ >= steps_.size() && resume_ <= now_; }
+  // More input arrived: the run goes on (unless its limit has passed).
+  void Resume() {
+    if (!limit_reached) finished_ = false;
+  }
   bool limit_reached = false;
   std::vector<Step> steps_;
 
@@ -521,6 +545,7 @@ bool Feed(std::string_view script, std::string* error) {
     if (error) *error = err;
     return false;
   }
+  g_current->Resume();
   return true;
 }
 

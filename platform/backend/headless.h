@@ -38,9 +38,10 @@
 
 namespace plat::headless {
 
-// Appends commands to the input. A bad line adds nothing of the text and
-// answers false with a message naming the line ("line 3: unknown command
-// 'jump'") in *error.
+// Appends commands to the input; a run that had quit because its script
+// ran out goes on with them (unless the limit has passed). A bad line adds
+// nothing of the text and answers false with a message naming the line ("line
+// 3: unknown command 'jump'") in *error.
 bool Feed(std::string_view script, std::string* error = nullptr);
 
 enum class RunOut { kQuit, kRunToLimit };

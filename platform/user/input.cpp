@@ -194,7 +194,7 @@ bool RouteInput(QueuedInput& in) {
   if (in.key) {
     // System keys that never reach a window: Ctrl+Esc opens the task list.
     bool up = (m.lParam & 0x80000000) != 0;
-    if (m.wParam == VK_ESCAPE && (g_async[VK_CONTROL] & 0x80) && !up &&
+    if (m.wParam == VK_ESCAPE && (g_state.keys[VK_CONTROL] & 0x80) && !up &&
         !(m.lParam & (1L << 29))) {
       if (g_state.active)
         PostMessage(g_state.active, WM_SYSCOMMAND, SC_TASKLIST, 0);

@@ -1,0 +1,242 @@
+// Input: system keys through DefWindowProc, capture, the pointer at the
+// screen edge, focus and activation order, a disabled owner, double-clicks,
+// characters from key-downs.
+#include <string>
+
+#include "core/runtime.h"
+#include "user_fixture.h"
+
+namespace usertest {
+namespace {
+
+using InputTest = UserTest;
+
+std::string S(HWND h) { return std::to_string(h.value); }
+
+struct CloseCase {
+  const char* name;
+  bool drop_in_proc;  // the window answers SC_CLOSE itself
+  bool grey_in_menu;  // SC_CLOSE disabled in the system menu
+  bool closes;
+  bool sees_syscommand;
+};
+
+bool DropClose(HWND, UINT msg, WPARAM w, LPARAM, LRESULT* r) {
+  if (msg == WM_SYSCOMMAND && w == SC_CLOSE) {
+    *r = 0;
+    return true;
+  }
+  return false;
+}
+
+TEST_F(InputTest, AltF4BecomesCloseUnlessDroppedOrGreyed) {
+  const CloseCase cases[] = {
+      {"plain", false, false, true, true},
+      {"dropped", true, false, false, true},
+      {"greyed", false, true, false, false},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log().clear();
+    g_logged = {WM_SYSKEYDOWN, WM_SYSCOMMAND, WM_CLOSE};
+    g_override = c.drop_in_proc ? DropClose : nullptr;
+    HWND h =
+        Make(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 100);
+    ASSERT_EQ(GetFocus(), h);
+    if (c.grey_in_menu)
+      EnableMenuItem(GetSystemMenu(h, FALSE), SC_CLOSE,
+                     MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    Feed("key alt+F4\n");
+    Loop();
+    std::vector<std::string> want = {"WM_SYSKEYDOWN:" + S(h),
+                                     "WM_SYSKEYDOWN:" + S(h)};
+    if (c.sees_syscommand) want.push_back("WM_SYSCOMMAND:" + S(h));
+    if (c.closes) want.push_back("WM_CLOSE:" + S(h));
+    EXPECT_EQ(Log(), want);
+    EXPECT_EQ(IsWindow(h) != 0, !c.closes);
+    if (IsWindow(h)) DestroyWindow(h);
+  }
+}
+
+std::vector<UINT> g_commands;
+bool RecordCommands(HWND, UINT msg, WPARAM w, LPARAM, LRESULT* r) {
+  if (msg != WM_SYSCOMMAND) return false;
+  g_commands.push_back(w);
+  *r = 0;
+  return true;
+}
+
+TEST_F(InputTest, SwitchAndTaskListKeysBecomeSystemCommands) {
+  g_override = RecordCommands;
+  g_commands.clear();
+  Make(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, 0, 200, 100);
+  Feed("key alt+TAB\nkey alt+shift+tab\nkey ctrl+ESCAPE\n");
+  Loop();
+  EXPECT_EQ(g_commands,
+            (std::vector<UINT>{SC_NEXTWINDOW, SC_PREVWINDOW, SC_TASKLIST}));
+}
+
+std::vector<std::string> g_mouse;
+bool RecordMouse(HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT*) {
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
+    g_mouse.push_back(Name(msg) + ":" + S(h) + "@" +
+                      std::to_string(static_cast<int16_t>(LOWORD(l))) + "," +
+                      std::to_string(static_cast<int16_t>(HIWORD(l))) +
+                      ((w & MK_LBUTTON) ? "+L" : "") +
+                      ((w & MK_SHIFT) ? "+S" : ""));
+  return false;
+}
+
+TEST_F(InputTest, CaptureTakesThePointerFromTheWindowUnderIt) {
+  g_override = RecordMouse;
+  HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND b = Make(WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  g_mouse.clear();
+  EXPECT_EQ(SetCapture(a), HWND());
+  EXPECT_EQ(GetCapture(), a);
+  Feed("move 250 50\ndown left\n");
+  Loop();
+  ReleaseCapture();
+  EXPECT_EQ(GetCapture(), HWND());
+  Feed("move 260 40\nup left\n");
+  Loop();
+  EXPECT_EQ(g_mouse,
+            (std::vector<std::string>{"WM_MOUSEMOVE:" + S(a) + "@250,50",
+                                      "WM_LBUTTONDOWN:" + S(a) + "@250,50+L",
+                                      "WM_MOUSEMOVE:" + S(b) + "@60,40+L",
+                                      "WM_LBUTTONUP:" + S(b) + "@60,40"}));
+}
+
+TEST_F(InputTest, PointerIsClampedToTheScreen) {
+  POINT p;
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 320);  // it starts at the centre
+  EXPECT_EQ(p.y, 240);
+  SetCursorPos(700, -3);
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 639);
+  EXPECT_EQ(p.y, 0);
+  SetCursorPos(p.x + 1, p.y + 1);  // right edge: it cannot move right
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 639);
+  EXPECT_EQ(p.y, 1);
+  Feed("move -50 5000\n");
+  Loop();
+  GetCursorPos(&p);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 479);
+}
+
+TEST_F(InputTest, ActivationAndFocusMessagesComeInThePlatformsOrder) {
+  g_logged = {WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+              WM_KILLFOCUS};
+  HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "WM_ACTIVATEAPP:" + S(a), "WM_NCACTIVATE:" + S(a),
+                       "WM_ACTIVATE:" + S(a), "WM_SETFOCUS:" + S(a)}));
+  Log().clear();
+  HWND b = Make(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "WM_NCACTIVATE:" + S(a), "WM_ACTIVATE:" + S(a),
+                       "WM_NCACTIVATE:" + S(b), "WM_ACTIVATE:" + S(b),
+                       "WM_KILLFOCUS:" + S(a), "WM_SETFOCUS:" + S(b)}));
+  EXPECT_EQ(GetActiveWindow(), b);
+  EXPECT_EQ(GetFocus(), b);
+  HWND c = Make(WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, 0, 3);
+  Log().clear();
+  SetFocus(c);  // focus in another window activates it first
+  EXPECT_EQ(GetActiveWindow(), a);
+  EXPECT_EQ(GetFocus(), c);
+  EXPECT_EQ(Log().back(), "WM_SETFOCUS:" + S(c));
+}
+
+bool g_refuse = false;
+bool RefuseDeactivation(HWND, UINT msg, WPARAM w, LPARAM, LRESULT* r) {
+  if (msg == WM_NCACTIVATE && !w && g_refuse) {
+    *r = 0;
+    return true;
+  }
+  return false;
+}
+
+TEST_F(InputTest, AWindowAnsweringZeroKeepsTheActivation) {
+  g_override = RefuseDeactivation;
+  HWND a = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  g_refuse = true;
+  HWND b = Make(WS_POPUP | WS_VISIBLE, 10, 10, 100, 100);
+  EXPECT_EQ(GetActiveWindow(), a);
+  g_refuse = false;
+  SetActiveWindow(b);
+  EXPECT_EQ(GetActiveWindow(), b);
+  // A window that goes away gives the activation up whatever it answers.
+  g_refuse = true;
+  DestroyWindow(b);
+  EXPECT_EQ(GetActiveWindow(), a);
+  g_refuse = false;
+}
+
+TEST_F(InputTest, ADisabledOwnerGetsNoInputAndItsPopupStaysActive) {
+  g_override = RecordMouse;
+  HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 640, 480);
+  HWND popup = Make(WS_POPUP | WS_VISIBLE, 200, 200, 100, 100, owner);
+  EnableWindow(owner, FALSE);
+  EXPECT_EQ(GetActiveWindow(), popup);
+  g_mouse.clear();
+  Feed("move 10 10\nclick left\nkey RETURN\n");
+  Loop();
+  EXPECT_TRUE(g_mouse.empty());
+  EXPECT_EQ(GetActiveWindow(), popup);
+  EXPECT_EQ(GetFocus(), popup);
+  // The popup gone and the owner enabled again, the owner is active.
+  EnableWindow(owner, TRUE);
+  DestroyWindow(popup);
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
+TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
+  g_override = RecordMouse;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = RecProc;
+  wc.hInstance = inst_;
+  wc.lpszClassName = "NoDouble";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND dbl = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND plain = CreateWindow("NoDouble", "", WS_POPUP | WS_VISIBLE, 200, 0, 100,
+                            100, HWND(), HMENU(), inst_, nullptr);
+  g_mouse.clear();
+  Feed(
+      "move 10 10\nclick left\nclick left\nmove 210 10\nclick left\n"
+      "click left\n");
+  Loop();
+  std::vector<std::string> downs;
+  for (auto& m : g_mouse)
+    if (m.find("DOWN") != std::string::npos ||
+        m.find("DBL") != std::string::npos)
+      downs.push_back(m.substr(0, m.find('@')));
+  EXPECT_EQ(downs,
+            (std::vector<std::string>{
+                "WM_LBUTTONDOWN:" + S(dbl), "WM_LBUTTONDBLCLK:" + S(dbl),
+                "WM_LBUTTONDOWN:" + S(plain), "WM_LBUTTONDOWN:" + S(plain)}));
+}
+
+std::string g_chars;
+bool g_shift_seen = false;
+bool RecordChars(HWND, UINT msg, WPARAM w, LPARAM, LRESULT*) {
+  if (msg == WM_CHAR) g_chars += static_cast<char>(w);
+  if (msg == WM_KEYDOWN && w == 'B') g_shift_seen = GetKeyState(VK_SHIFT) < 0;
+  return false;
+}
+
+TEST_F(InputTest, KeyDownsTypeCharactersThroughTranslateMessage) {
+  g_override = RecordChars;
+  g_chars.clear();
+  Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Feed("type aB1 ä\nkey RETURN\nkey shift+x\n");
+  Loop();
+  EXPECT_EQ(g_chars, "aB1 \xE4\rX");
+  EXPECT_TRUE(g_shift_seen);
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+}  // namespace
+}  // namespace usertest
