@@ -227,15 +227,26 @@ void PlaceViewer(HWND hwnd, HWND owner) {
   }
   if (height > screenH) height = screenH;
 
+  // Beside the owner where there is room; else at the screen edge where it
+  // hides the least of the owner.
   int x = screenW - width;
   int y = 0;
   if (owner && IsWindow(owner)) {
     RECT o;
     GetWindowRect(owner, &o);
-    if (o.right + 4 + width <= screenW) {
-      x = o.right + 4;
-    } else if (o.left - 4 - width >= 0) {
-      x = o.left - 4 - width;
+    const int candidates[] = {o.right + 4, o.left - 4 - width, 0,
+                              screenW - width};
+    int best = -1;
+    for (int c : candidates) {
+      if (c < 0 || c + width > screenW) continue;
+      int left = c > o.left ? c : o.left;
+      int right = c + width < o.right ? c + width : o.right;
+      int overlap = right > left ? right - left : 0;
+      if (best < 0 || overlap < best) {
+        best = overlap;
+        x = c;
+      }
+      if (overlap == 0) break;
     }
     y = o.top;
   }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend/headless.h"
 #include "core/cp1252.h"
 #include "frame/frame.h"
 #include "kernel/resources.h"
@@ -76,49 +76,25 @@ class Driver {
   HWND hwnd_;
 };
 
-void Deliver(plat::InputKind kind, WORD vk, char ch = 0) {
-  plat::InputEvent e;
-  e.kind = kind;
-  e.vk = vk;
-  e.ch = static_cast<uint8_t>(ch);
-  plat::DeliverInput(e);
+// Input goes through the headless backend's script, as in a scripted run:
+// the commands run as soon as the module is idle, before the next step.
+void Feed(const std::string& commands) {
+  std::string error;
+  EXPECT_TRUE(plat::headless::Feed(commands, &error)) << error;
 }
 
-void Key(WORD vk, char ch = 0) {
-  Deliver(plat::InputKind::KeyDown, vk, ch);
-  Deliver(plat::InputKind::KeyUp, vk);
-}
-
-void ShiftKey(WORD vk) {
-  Deliver(plat::InputKind::KeyDown, VK_SHIFT);
-  Key(vk);
-  Deliver(plat::InputKind::KeyUp, VK_SHIFT);
-}
+void Key(const std::string& name) { Feed("key " + name + "\n"); }
 
 void Type(const std::string& text) {
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    WORD vk = std::isalpha(u) ? WORD(std::toupper(u)) : WORD(u);
-    bool shift = std::isupper(u);
-    if (shift) Deliver(plat::InputKind::KeyDown, VK_SHIFT);
-    Key(vk, c);
-    if (shift) Deliver(plat::InputKind::KeyUp, VK_SHIFT);
-  }
+  if (!text.empty()) Feed("type " + text + "\n");
 }
 
 void Click(HWND hwnd) {
   ASSERT_TRUE(hwnd);
   RECT r;
   GetWindowRect(hwnd, &r);
-  plat::InputEvent e;
-  e.x = (r.left + r.right) / 2;
-  e.y = (r.top + r.bottom) / 2;
-  e.kind = plat::InputKind::MouseMove;
-  plat::DeliverInput(e);
-  e.kind = plat::InputKind::ButtonDown;
-  plat::DeliverInput(e);
-  e.kind = plat::InputKind::ButtonUp;
-  plat::DeliverInput(e);
+  Feed("move " + std::to_string((r.left + r.right) / 2) + " " +
+       std::to_string((r.top + r.bottom) / 2) + "\nclick left\n");
 }
 
 // ---- the fixture ----
@@ -166,8 +142,14 @@ size_t Count(const std::string& text, const std::string& what) {
 
 class ChangePassword : public quibtest::PlatformTest {
  protected:
+  // Time runs on while the dialogs wait, so the driver's timer fires; a
+  // dialog that never ends meets the limit instead of hanging the test.
+  void Configure(plat::RuntimeOptions& options) override {
+    options.limit_ms = 10 * 60 * 1000;
+  }
   void SetUp() override {
     PlatformTest::SetUp();
+    plat::headless::SetRunOut(plat::headless::RunOut::kRunToLimit);
     hMainInstance = plat::kernel::ModuleInstance();
     LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
     wHelpMessage = RegisterWindowMessage(szSaverSection);
@@ -230,7 +212,7 @@ TEST_F(ChangePassword, WithoutPasswordOnlyTheNewRowsAndCancelAsDefault) {
         EXPECT_EQ(GetFocus(), Item(kNew));
         EXPECT_FALSE(Enabled(IDOK));
         EXPECT_EQ(DefaultId(), IDCANCEL);
-        Key(VK_RETURN);  // Enter acts as Cancel
+        Key("RETURN");  // Enter acts as Cancel
       },
   });
   EXPECT_EQ(result, 0);
@@ -244,12 +226,12 @@ TEST_F(ChangePassword, OneCharacterEnablesOkAndMakesItDefaultDeletingReverses) {
       [] {
         EXPECT_TRUE(Enabled(IDOK));
         EXPECT_EQ(DefaultId(), IDOK);
-        Key(VK_BACK);
+        Key("BACK");
       },
       [] {
         EXPECT_FALSE(Enabled(IDOK));
         EXPECT_EQ(DefaultId(), IDCANCEL);
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);
@@ -260,9 +242,9 @@ TEST_F(ChangePassword, NewAndConfirmationDifferingInCaseStoreTheUpperForm) {
   int result = RunDialog({
       [] {
         Type("Geheim");
-        Key(VK_TAB);
+        Key("TAB");
         Type("gEHEIM");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
   });
   EXPECT_EQ(result, 1);
@@ -277,20 +259,20 @@ TEST_F(ChangePassword, MismatchWithoutPasswordEmptiesBothAndRefocusesNew) {
   int result = RunDialog({
       [] {
         Type("eins");
-        Key(VK_TAB);
+        Key("TAB");
         Type("zwei");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [this] {
         EXPECT_NE(Trace().find("messagebox"), std::string::npos);
         EXPECT_NE(Trace().find(TraceText(szMismatchText)), std::string::npos);
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [] {
         EXPECT_EQ(ItemText(kNew), "");
         EXPECT_EQ(ItemText(kCheck), "");
         EXPECT_EQ(GetFocus(), Item(kNew));
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);
@@ -301,9 +283,9 @@ TEST_F(ChangePassword, AtMostTwentyCharactersAreTaken) {
   int result = RunDialog({
       [] {
         Type("abcdefghijklmnopqrstuvwxyz");
-        Key(VK_TAB);
+        Key("TAB");
         Type("ABCDEFGHIJKLMNOPQRST");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
   });
   EXPECT_EQ(result, 1);
@@ -332,13 +314,13 @@ TEST_F(ChangePassword, WithPasswordTheNewRowsFollowTheOldField) {
         EXPECT_TRUE(Enabled(kNewLabel));
         EXPECT_TRUE(Enabled(kCheck));
         EXPECT_TRUE(Enabled(kCheckLabel));
-        Key(VK_BACK);
+        Key("BACK");
       },
       [] {
         EXPECT_FALSE(Enabled(kNew));
         EXPECT_FALSE(Enabled(kCheck));
         EXPECT_TRUE(Enabled(IDOK));
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);
@@ -361,18 +343,18 @@ TEST_P(WrongOldPassword, Shows1006AndEmptiesAllThree) {
   int result = RunDialog({
       [fields] {
         Type("falsch");
-        Key(VK_TAB);
+        Key("TAB");
         Type(fields.typed_new);
-        Key(VK_TAB);
+        Key("TAB");
         Type(fields.typed_check);
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [this] {
         std::string box = "caption=\"" + TraceText(szChangeCaption) +
                           "\" text=\"" + TraceText(szBadOldText) +
                           "\" type=0x0010";
         EXPECT_NE(Trace().find(box), std::string::npos) << Trace();
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [] {
         EXPECT_EQ(ItemText(kOld), "");
@@ -380,7 +362,7 @@ TEST_P(WrongOldPassword, Shows1006AndEmptiesAllThree) {
         EXPECT_EQ(ItemText(kCheck), "");
         EXPECT_EQ(GetFocus(), Item(kOld));
         EXPECT_FALSE(Enabled(kNew));  // the emptied old field locks them
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);
@@ -397,15 +379,15 @@ TEST_F(ChangePassword, CorrectOldButMismatchShows1004AndKeepsTheOldField) {
   int result = RunDialog({
       [] {
         Type("ALT");
-        Key(VK_TAB);
+        Key("TAB");
         Type("eins");
-        Key(VK_TAB);
+        Key("TAB");
         Type("zwei");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [this] {
         EXPECT_NE(Trace().find(TraceText(szMismatchText)), std::string::npos);
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [] {
         EXPECT_EQ(ItemText(kOld), "ALT");
@@ -413,9 +395,9 @@ TEST_F(ChangePassword, CorrectOldButMismatchShows1004AndKeepsTheOldField) {
         EXPECT_EQ(ItemText(kCheck), "");
         EXPECT_EQ(GetFocus(), Item(kNew));
         Type("drei");
-        Key(VK_TAB);
+        Key("TAB");
         Type("DREI");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
   });
   EXPECT_EQ(result, 1);
@@ -428,7 +410,7 @@ TEST_F(ChangePassword, CorrectOldAndBothNewEmptyClearsThePassword) {
   int result = RunDialog({
       [] {
         Type("Alt");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
   });
   EXPECT_EQ(result, 1);
@@ -452,17 +434,17 @@ TEST_F(ChangePassword, F1InAnyFieldOpensTheHelpAt9000) {
   StorePassword("alt");
   int result = RunDialog({
       [] {
-        Key(VK_F1);  // in the old-password field
-        Type("x");   // also unlocks the new rows
+        Key("F1");  // in the old-password field
+        Type("x");  // also unlocks the new rows
       },
       [] {
         EXPECT_EQ(ItemText(kOld), "x");  // F1 typed nothing
-        Key(VK_TAB);
-        Key(VK_F1);  // new password
-        Key(VK_TAB);
-        Key(VK_F1);  // confirmation
+        Key("TAB");
+        Key("F1");  // new password
+        Key("TAB");
+        Key("F1");  // confirmation
       },
-      [] { Key(VK_ESCAPE); },
+      [] { Key("ESCAPE"); },
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Count(Trace(), HelpLine("HELP_CONTEXT", 9000, 1)), 3u) << Trace();
@@ -477,9 +459,9 @@ TEST_F(ChangePassword, HelpButtonOpensTheTopicAndOkQuitsIt) {
         EXPECT_EQ(Trace().find("HELP_QUIT"), std::string::npos);
         SetFocus(Item(kNew));
         Type("neu");
-        Key(VK_TAB);
+        Key("TAB");
         Type("neu");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
   });
   EXPECT_EQ(result, 1);
@@ -490,9 +472,9 @@ TEST_F(ChangePassword, HelpButtonOpensTheTopicAndOkQuitsIt) {
 // The flag of a successful request outlives the dialog: a later opening
 // tells help to quit when it ends, even without a request of its own.
 TEST_F(ChangePassword, HelpStartedInAnEarlierOpeningIsQuitLater) {
-  EXPECT_EQ(RunDialog({[] { Key(VK_F1); }, [] { Key(VK_ESCAPE); }}), 0);
+  EXPECT_EQ(RunDialog({[] { Key("F1"); }, [] { Key("ESCAPE"); }}), 0);
   EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 1u);
-  EXPECT_EQ(RunDialog({[] { Key(VK_ESCAPE); }}), 0);
+  EXPECT_EQ(RunDialog({[] { Key("ESCAPE"); }}), 0);
   EXPECT_EQ(Count(Trace(), HelpLine("HELP_QUIT", 0, 1)), 2u);
   EXPECT_EQ(Count(Trace(), "HELP_CONTEXT"), 1u);
 }
@@ -502,6 +484,7 @@ TEST_F(ChangePassword, HelpStartedInAnEarlierOpeningIsQuitLater) {
 class ChangePasswordWithoutHelpText : public ChangePassword {
  protected:
   void Configure(plat::RuntimeOptions& options) override {
+    ChangePassword::Configure(options);
     image_.assign(options.resources.begin(), options.resources.end());
     const char16_t name[] = u"HELPTEXT";
     std::string pattern(reinterpret_cast<const char*>(name), 16);
@@ -519,16 +502,16 @@ TEST_F(ChangePasswordWithoutHelpText, HelpFailureShowsString1008) {
   LoadString(hMainInstance, 1008, text, sizeof(text));
   ASSERT_NE(text[0], '\0');
   int result = RunDialog({
-      [] { Key(VK_F1); },
+      [] { Key("F1"); },
       [&text, this] {
         std::string box =
             "caption=\"Quib\" text=\"" + TraceText(text) + "\" type=0x0000";
         EXPECT_NE(Trace().find(box), std::string::npos) << Trace();
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [] {
         EXPECT_EQ(GetFocus(), Item(kNew));  // the dialog stays as it was
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "backend/backend.h"
+#include "backend/headless.h"
 #include "frame/frame.h"
 #include "kernel/resources.h"
 #include "kits/ctl3d.h"
@@ -77,49 +77,25 @@ class Driver {
   HWND hwnd_;
 };
 
-void Deliver(plat::InputKind kind, WORD vk, char ch = 0) {
-  plat::InputEvent e;
-  e.kind = kind;
-  e.vk = vk;
-  e.ch = static_cast<uint8_t>(ch);
-  plat::DeliverInput(e);
+// Input goes through the headless backend's script, as in a scripted run:
+// the commands run as soon as the module is idle, before the next step.
+void Feed(const std::string& commands) {
+  std::string error;
+  EXPECT_TRUE(plat::headless::Feed(commands, &error)) << error;
 }
 
-void Key(WORD vk, char ch = 0) {
-  Deliver(plat::InputKind::KeyDown, vk, ch);
-  Deliver(plat::InputKind::KeyUp, vk);
-}
-
-void ShiftKey(WORD vk) {
-  Deliver(plat::InputKind::KeyDown, VK_SHIFT);
-  Key(vk);
-  Deliver(plat::InputKind::KeyUp, VK_SHIFT);
-}
+void Key(const std::string& name) { Feed("key " + name + "\n"); }
 
 void Type(const std::string& text) {
-  for (char c : text) {
-    unsigned char u = static_cast<unsigned char>(c);
-    WORD vk = std::isalpha(u) ? WORD(std::toupper(u)) : WORD(u);
-    bool shift = std::isupper(u);
-    if (shift) Deliver(plat::InputKind::KeyDown, VK_SHIFT);
-    Key(vk, c);
-    if (shift) Deliver(plat::InputKind::KeyUp, VK_SHIFT);
-  }
+  if (!text.empty()) Feed("type " + text + "\n");
 }
 
 void Click(HWND hwnd) {
   ASSERT_TRUE(hwnd);
   RECT r;
   GetWindowRect(hwnd, &r);
-  plat::InputEvent e;
-  e.x = (r.left + r.right) / 2;
-  e.y = (r.top + r.bottom) / 2;
-  e.kind = plat::InputKind::MouseMove;
-  plat::DeliverInput(e);
-  e.kind = plat::InputKind::ButtonDown;
-  plat::DeliverInput(e);
-  e.kind = plat::InputKind::ButtonUp;
-  plat::DeliverInput(e);
+  Feed("move " + std::to_string((r.left + r.right) / 2) + " " +
+       std::to_string((r.top + r.bottom) / 2) + "\nclick left\n");
 }
 
 // ---- the fixture ----
@@ -153,8 +129,14 @@ const char kOtherLines[] =
 
 class ConfigDialog : public quibtest::PlatformTest {
  protected:
+  // Time runs on while the dialogs wait, so the driver's timer fires; a
+  // dialog that never ends meets the limit instead of hanging the test.
+  void Configure(plat::RuntimeOptions& options) override {
+    options.limit_ms = 10 * 60 * 1000;
+  }
   void SetUp() override {
     PlatformTest::SetUp();
+    plat::headless::SetRunOut(plat::headless::RunOut::kRunToLimit);
     hMainInstance = plat::kernel::ModuleInstance();
     hMainWindow = HWND();
     LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
@@ -194,28 +176,29 @@ int DialogId(HWND dlg) {
   return std::string(caption) == "Quib" ? 2003 : 2000;
 }
 
-TEST_F(ConfigDialog, SetPasswordButtonFollowsEveryClickOfProtection) {
+TEST_F(ConfigDialog, SetPasswordButtonFollowsEveryChangeOfProtection) {
   int result = Run({
       [] {
         EXPECT_EQ(GetFocus(), Item(IDOK));
         EXPECT_EQ(Checked(kProtect), 0u);
         EXPECT_FALSE(Enabled(kSetPassword));
-        Click(Item(kProtect));
+        Key("alt+W");  // "Kenn&wortschutz"
       },
       [] {
         EXPECT_EQ(Checked(kProtect), 1u);
         EXPECT_TRUE(Enabled(kSetPassword));
-        Click(Item(kProtect));
+        Key("alt+W");
       },
       [] {
         EXPECT_EQ(Checked(kProtect), 0u);
         EXPECT_FALSE(Enabled(kSetPassword));
-        Key(VK_SPACE);  // the box has the focus now
+        EXPECT_EQ(GetFocus(), Item(kProtect));
+        Key("SPACE");
       },
       [] {
         EXPECT_EQ(Checked(kProtect), 1u);
         EXPECT_TRUE(Enabled(kSetPassword));
-        Key(VK_ESCAPE);
+        Key("ESCAPE");
       },
   });
   EXPECT_EQ(result, 0);
@@ -223,11 +206,29 @@ TEST_F(ConfigDialog, SetPasswordButtonFollowsEveryClickOfProtection) {
   EXPECT_EQ(Trace().find("profile-write"), std::string::npos);
 }
 
+// The box lies inside its group box: a click goes through the frame to it.
+TEST_F(ConfigDialog, AClickOnProtectionTicksItAndEnablesTheButton) {
+  int result = Run({
+      [] { Click(Item(kProtect)); },
+      [] {
+        EXPECT_EQ(Checked(kProtect), 1u);
+        EXPECT_TRUE(Enabled(kSetPassword));
+        Click(Item(kProtect));
+      },
+      [] {
+        EXPECT_EQ(Checked(kProtect), 0u);
+        EXPECT_FALSE(Enabled(kSetPassword));
+        Key("ESCAPE");
+      },
+  });
+  EXPECT_EQ(result, 0);
+}
+
 // OK writes both switches every time, as 0 or 1, whatever was stored.
 struct Stored {
   const char* saver_lines;  // the saver's section, or ""
   UINT sound_shown, protect_shown;
-  bool click_protect;
+  bool toggle_protect;
   const char* sound_written;
   const char* protect_written;
 };
@@ -243,7 +244,7 @@ TEST_P(ConfigOk, WritesSoundAndProtectionAsZeroOrOne) {
         EXPECT_EQ(Checked(kSound), s.sound_shown);
         EXPECT_EQ(Checked(kProtect), s.protect_shown);
         EXPECT_EQ(Enabled(kSetPassword), s.protect_shown != 0);
-        if (s.click_protect) Click(Item(kProtect));
+        if (s.toggle_protect) Key("alt+W");
       },
       [] { Click(Item(IDOK)); },
   });
@@ -276,14 +277,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConfigDialog, CancelKeepsThePasswordSetMeanwhileButNotTheSwitches) {
   WriteIni(kOtherLines);
   int result = Run({
-      [] { Click(Item(kProtect)); },
-      [] { Click(Item(kSetPassword)); },
+      [] { Key("alt+W"); },
+      [] { Key("alt+K"); },  // "&Kennwort einstellen..."
       [] {
         EXPECT_EQ(DialogId(Dialog()), 2000);
         Type("abc");
-        Key(VK_TAB);
+        Key("TAB");
         Type("ABC");
-        Key(VK_RETURN);
+        Key("RETURN");
       },
       [] {
         EXPECT_EQ(DialogId(Dialog()), 2003);
@@ -307,10 +308,12 @@ TEST_P(FocusAfterChange, IsOnOk) {
   std::function<void()> end_change = GetParam();
   int result = Run({
       [] {
-        Key(VK_TAB);
-        Key(VK_TAB);  // OK, Cancel, then the set-password button
+        Key("TAB");
+        Key("TAB");  // OK, Cancel, then the set-password button
+      },
+      [] {
         EXPECT_EQ(GetFocus(), Item(kSetPassword));
-        Key(VK_SPACE);
+        Key("SPACE");
       },
       [end_change] {
         EXPECT_EQ(DialogId(Dialog()), 2000);
@@ -319,7 +322,7 @@ TEST_P(FocusAfterChange, IsOnOk) {
       [] {
         EXPECT_EQ(DialogId(Dialog()), 2003);
         EXPECT_EQ(GetFocus(), Item(IDOK));
-        Key(VK_RETURN);  // OK, not the set-password button again
+        Key("RETURN");  // OK, not the set-password button again
       },
   });
   EXPECT_EQ(result, 0);
@@ -328,22 +331,23 @@ TEST_P(FocusAfterChange, IsOnOk) {
 
 INSTANTIATE_TEST_SUITE_P(
     WaysToEnd, FocusAfterChange,
-    ::testing::Values(std::function<void()>([] { Key(VK_ESCAPE); }),
+    ::testing::Values(std::function<void()>([] { Key("ESCAPE"); }),
                       std::function<void()>([] { Click(Item(IDCANCEL)); }),
                       std::function<void()>([] {
                         Type("neu");
-                        Key(VK_TAB);
+                        Key("TAB");
                         Type("neu");
-                        Key(VK_RETURN);
+                        Key("RETURN");
                       })));
 
 TEST_F(ConfigDialog,
        TheKitIsRegisteredWhileItRunsAndAcceptsTheSecondUnregister) {
+  long procs = plat::CountLive().procs;  // the F1 hook's
   for (int round = 0; round < 2; ++round) {
     int result = Run({
         [] {
           EXPECT_TRUE(plat::kits::Ctl3dDialogsSubclassed());
-          Key(VK_ESCAPE);
+          Key("ESCAPE");
         },
     });
     EXPECT_EQ(result, 0);
@@ -351,7 +355,7 @@ TEST_F(ConfigDialog,
   }
   plat::LiveCounts live = plat::CountLive();
   EXPECT_EQ(live.windows, 0);
-  EXPECT_EQ(live.procs, 0);
+  EXPECT_EQ(live.procs, procs);
 }
 
 TEST_F(ConfigDialog, WriteSaverSettingWritesAnUnsignedDecimal) {
