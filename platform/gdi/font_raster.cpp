@@ -25,7 +25,12 @@ constexpr const char* kSansBoldFallbackFile =
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr int kMinEm = 2;
 constexpr int kMaxEm = 512;
+// The free face is wider than the platform's sans face: drawn narrower,
+// the 8-point dialog font keeps the platform's average width (6 pixels) at
+// its height (13 pixels), normal and bold alike (dialogs are laid out in
+// units of that width), so layouts fit as designed.
 constexpr double kWidthScale = 0.9;
+constexpr double kBoldWidthScale = 0.8;
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -45,14 +50,24 @@ const char* FamilyFor(std::string_view face) {
   return kSansFamily;
 }
 
+// Faces by file, em, weight and slant; and the answers to requests by
+// family, height, boldness and slant.
+using Key = std::tuple<std::string, int, int, bool>;
+using RequestKey = std::tuple<std::string, int, bool, bool>;
+
+// The library and everything opened with it, given back in order at exit.
 struct FreeTypeLibrary {
   FT_Library lib = nullptr;
   bool fc_ok = false;
+  std::map<Key, std::shared_ptr<Sized>> cache;
+  std::map<RequestKey, std::shared_ptr<Sized>> asked;
   FreeTypeLibrary() {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     fc_ok = FcInit() == FcTrue;
   }
   ~FreeTypeLibrary() {
+    asked.clear();
+    cache.clear();  // the faces go before the library
     if (lib) FT_Done_FreeType(lib);
     // Gives back fontconfig's configuration, so a leak check at exit sees
     // nothing of ours.
@@ -94,10 +109,8 @@ std::string FindFile(const char* family, bool bold, bool italic) {
 class FreeTypeSized final : public Sized {
  public:
   FreeTypeSized(FT_Face face, int em, int weight, bool italic) : face_(face) {
-    // The free face is wider than the platform's sans face; drawn a tenth
-    // narrower, the 8-point dialog font keeps the platform's average width
-    // (6 pixels) at its height (13), and dialog layouts fit as designed.
-    int x_em = std::max(1, static_cast<int>(std::lround(em * kWidthScale)));
+    double narrow = weight >= 600 ? kBoldWidthScale : kWidthScale;
+    int x_em = std::max(1, static_cast<int>(std::lround(em * narrow)));
     FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(x_em),
                        static_cast<FT_UInt>(em));
     double scale = static_cast<double>(em) / face_->units_per_EM;
@@ -202,24 +215,8 @@ int EmFor(FT_Face face, int height) {
   return std::clamp(em, kMinEm, kMaxEm);
 }
 
-using Key = std::tuple<std::string, int, int, bool>;
-
-std::map<Key, std::shared_ptr<Sized>>& Cache() {
-  static std::map<Key, std::shared_ptr<Sized>> cache;
-  return cache;
-}
-
-}  // namespace
-
-int Sized::Extent(std::string_view text) {
-  int w = 0;
-  for (char c : text) w += Advance(static_cast<uint8_t>(c));
-  return w;
-}
-
-std::shared_ptr<Sized> Open(const Request& request) {
-  bool bold = request.weight >= 600;
-  const char* family = FamilyFor(request.face);
+std::shared_ptr<Sized> OpenUncached(const char* family, const Request& request,
+                                    bool bold) {
   std::string file = FindFile(family, bold, request.italic);
   FT_Library lib = Library().lib;
   FT_Face face = nullptr;
@@ -245,7 +242,7 @@ std::shared_ptr<Sized> Open(const Request& request) {
   int em = EmFor(face, request.height);
   int weight = bold ? 700 : 400;
   Key key{file, em, weight, request.italic};
-  auto& cache = Cache();
+  auto& cache = Library().cache;
   auto it = cache.find(key);
   if (it != cache.end()) {
     FT_Done_Face(face);
@@ -257,6 +254,27 @@ std::shared_ptr<Sized> Open(const Request& request) {
   // Few sizes are ever asked for; keep the cache from growing without end.
   if (cache.size() >= 64) cache.clear();
   cache.emplace(key, sized);
+  return sized;
+}
+
+}  // namespace
+
+int Sized::Extent(std::string_view text) {
+  int w = 0;
+  for (char c : text) w += Advance(static_cast<uint8_t>(c));
+  return w;
+}
+
+std::shared_ptr<Sized> Open(const Request& request) {
+  bool bold = request.weight >= 600;
+  const char* family = FamilyFor(request.face);
+  // Requests seen before skip fontconfig and the face file.
+  RequestKey rkey{family, request.height, bold, request.italic};
+  auto& asked = Library().asked;
+  if (auto it = asked.find(rkey); it != asked.end()) return it->second;
+  auto sized = OpenUncached(family, request, bold);
+  if (asked.size() >= 256) asked.clear();
+  asked.emplace(rkey, sized);
   return sized;
 }
 

@@ -76,8 +76,8 @@ TEST_F(Text, DialogFontHasThePlatformsMetrics) {
   EXPECT_EQ(tm.tmHeight, 13);
 }
 
-TEST_F(Text, ExtentsAddUpAndBoldIsWider) {
-  HDC dc = Page(10, 10);
+TEST_F(Text, ExtentsAddUpAndBoldIsHeavier) {
+  HDC dc = Page(100, 20);
   HFONT normal = DialogFont("MS Sans Serif");
   HFONT bold = DialogFont("MS Sans Serif", FW_BOLD);
   HGDIOBJ old = SelectObject(dc, HGDIOBJ(normal));
@@ -91,12 +91,24 @@ TEST_F(Text, ExtentsAddUpAndBoldIsWider) {
   // Code page 1252: umlauts and the euro sign have glyphs of their own.
   EXPECT_EQ(Width(dc, "\xC4"), Width(dc, "A"));
   EXPECT_GT(Width(dc, "\x80"), 0);
-  int w = LOWORD(e);
-  SelectObject(dc, HGDIOBJ(bold));
+  // Bold draws heavier strokes in about the same width, so dialogs laid
+  // out in units of the average width fit in both.
+  auto ink = [&](HFONT f) {
+    PatBlt(dc, 0, 0, 100, 20, WHITENESS);
+    SelectObject(dc, HGDIOBJ(f));
+    TextOut(dc, 0, 0, "Kennwort", 8);
+    long sum = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) sum += 255 - GetRValue(GetPixel(dc, x, y));
+    return sum;
+  };
+  long light = ink(normal), heavy = ink(bold);
+  EXPECT_GT(heavy, light * 13 / 10);
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   EXPECT_EQ(tm.tmWeight, FW_BOLD);
-  EXPECT_GT(Width(dc, "Kennwort:"), w);
+  EXPECT_EQ(tm.tmHeight, 13);
+  EXPECT_NEAR(tm.tmAveCharWidth, 6, 1);
   SelectObject(dc, old);
   DeleteObject(HGDIOBJ(normal));
   DeleteObject(HGDIOBJ(bold));
