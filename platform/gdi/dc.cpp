@@ -18,13 +18,22 @@ HPALETTE SelectPaletteInto(DcRecord& dc, HPALETTE pal);
 namespace {
 
 // a * b / c rounded to nearest, halves away from zero; c != 0.
-long MulDivRound(long a, long b, long c) {
-  long long n = 1LL * a * b;
+long long MulDivRound(long long a, long long b, long long c) {
+  if (c == 0) return 0;
+  long long n = a * b;
   long long q = n / c, r = n % c;
-  if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(c)))
-    q += ((n < 0) != (c < 0)) ? -1 : 1;
-  return static_cast<long>(q);
+  if (2 * std::llabs(r) >= std::llabs(c)) q += ((n < 0) != (c < 0)) ? -1 : 1;
+  return q;
 }
+
+// Device coordinates stay within +-2^28, so that sums of a few of them
+// never overflow, however large the logical values or the scale.
+constexpr long long kCoordLimit = 1LL << 28;
+int ClampCoord(long long v) {
+  return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
+}
+// Extents and origins as the 16-bit platform kept them.
+int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
 HDC AddDc(std::unique_ptr<DcRecord> r) {
   if (!Running()) return HDC();
@@ -77,12 +86,16 @@ void AdjustIsotropic(DcState& st) {
   double sx = std::abs(static_cast<double>(st.view_ext_x) / st.window_ext_x);
   double sy = std::abs(static_cast<double>(st.view_ext_y) / st.window_ext_y);
   if (sx > sy) {
-    long v = MulDivRound(std::abs(st.window_ext_x), std::abs(st.view_ext_y),
-                         std::abs(st.window_ext_y));
+    long long v =
+        MulDivRound(std::abs(st.window_ext_x), std::abs(st.view_ext_y),
+                    std::abs(st.window_ext_y));
+    v = std::max(v, 1LL);
     st.view_ext_x = static_cast<int>(st.view_ext_x < 0 ? -v : v);
   } else if (sy > sx) {
-    long v = MulDivRound(std::abs(st.window_ext_y), std::abs(st.view_ext_x),
-                         std::abs(st.window_ext_x));
+    long long v =
+        MulDivRound(std::abs(st.window_ext_y), std::abs(st.view_ext_x),
+                    std::abs(st.window_ext_x));
+    v = std::max(v, 1LL);
     st.view_ext_y = static_cast<int>(st.view_ext_y < 0 ? -v : v);
   }
 }
@@ -127,31 +140,31 @@ Surface& DcRecord::Target() {
 
 void DcRecord::LpToDp(int& x, int& y) const {
   const DcState& s = state;
-  x = static_cast<int>(
-      MulDivRound(x - s.window_org_x, s.view_ext_x, s.window_ext_x) +
+  x = ClampCoord(
+      MulDivRound(1LL * x - s.window_org_x, s.view_ext_x, s.window_ext_x) +
       s.view_org_x);
-  y = static_cast<int>(
-      MulDivRound(y - s.window_org_y, s.view_ext_y, s.window_ext_y) +
+  y = ClampCoord(
+      MulDivRound(1LL * y - s.window_org_y, s.view_ext_y, s.window_ext_y) +
       s.view_org_y);
 }
 
 void DcRecord::DpToLp(int& x, int& y) const {
   const DcState& s = state;
-  x = static_cast<int>(
-      MulDivRound(x - s.view_org_x, s.window_ext_x, s.view_ext_x) +
+  x = ClampCoord(
+      MulDivRound(1LL * x - s.view_org_x, s.window_ext_x, s.view_ext_x) +
       s.window_org_x);
-  y = static_cast<int>(
-      MulDivRound(y - s.view_org_y, s.window_ext_y, s.view_ext_y) +
+  y = ClampCoord(
+      MulDivRound(1LL * y - s.view_org_y, s.window_ext_y, s.view_ext_y) +
       s.window_org_y);
 }
 
 int DcRecord::ScaleX(int w) const {
-  return static_cast<int>(
-      std::labs(MulDivRound(w, state.view_ext_x, state.window_ext_x)));
+  return ClampCoord(
+      std::llabs(MulDivRound(w, state.view_ext_x, state.window_ext_x)));
 }
 int DcRecord::ScaleY(int h) const {
-  return static_cast<int>(
-      std::labs(MulDivRound(h, state.view_ext_y, state.window_ext_y)));
+  return ClampCoord(
+      std::llabs(MulDivRound(h, state.view_ext_y, state.window_ext_y)));
 }
 
 void ResetClip(DcRecord& dc) {
@@ -486,8 +499,8 @@ DWORD SetWindowOrg(HDC dc, int x, int y) {
   DcRecord* r = GetDc(dc);
   if (!r) return 0;
   DWORD old = Pair(r->state.window_org_x, r->state.window_org_y);
-  r->state.window_org_x = x;
-  r->state.window_org_y = y;
+  r->state.window_org_x = Clamp16(x);
+  r->state.window_org_y = Clamp16(y);
   return old;
 }
 
@@ -495,8 +508,8 @@ DWORD SetViewportOrg(HDC dc, int x, int y) {
   DcRecord* r = GetDc(dc);
   if (!r) return 0;
   DWORD old = Pair(r->state.view_org_x, r->state.view_org_y);
-  r->state.view_org_x = x;
-  r->state.view_org_y = y;
+  r->state.view_org_x = Clamp16(x);
+  r->state.view_org_y = Clamp16(y);
   return old;
 }
 
@@ -507,8 +520,8 @@ DWORD SetWindowExt(HDC dc, int x, int y) {
   DWORD old = Pair(st.window_ext_x, st.window_ext_y);
   if (st.map_mode != MM_ISOTROPIC && st.map_mode != MM_ANISOTROPIC) return old;
   if (x == 0 || y == 0) return 0;
-  st.window_ext_x = x;
-  st.window_ext_y = y;
+  st.window_ext_x = Clamp16(x);
+  st.window_ext_y = Clamp16(y);
   AdjustIsotropic(st);
   return old;
 }
@@ -520,8 +533,8 @@ DWORD SetViewportExt(HDC dc, int x, int y) {
   DWORD old = Pair(st.view_ext_x, st.view_ext_y);
   if (st.map_mode != MM_ISOTROPIC && st.map_mode != MM_ANISOTROPIC) return old;
   if (x == 0 || y == 0) return 0;
-  st.view_ext_x = x;
-  st.view_ext_y = y;
+  st.view_ext_x = Clamp16(x);
+  st.view_ext_y = Clamp16(y);
   AdjustIsotropic(st);
   return old;
 }

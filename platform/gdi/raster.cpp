@@ -403,7 +403,10 @@ void Stretch(DcRecord& dd, int dx, int dy, int dw, int dh, DcRecord& sd, int sx,
 // The device rectangle of a logical one, kept in its orientation.
 void ToDevice(const DcRecord& dc, int x, int y, int w, int h, int& dx, int& dy,
               int& dw, int& dh) {
-  int x1 = x + w, y1 = y + h;
+  auto clamp = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -(1LL << 30), 1LL << 30));
+  };
+  int x1 = clamp(1LL * x + w), y1 = clamp(1LL * y + h);
   dc.LpToDp(x, y);
   dc.LpToDp(x1, y1);
   dx = x + dc.origin_x;

@@ -143,27 +143,44 @@ void Disk(SpanPainter& out, const Surface& s, double cx, double cy, int w,
   }
 }
 
-// A one-pixel line from (x0, y0) to (x1, y1), the last pixel included or
-// not.
-void ThinLine(SpanPainter& out, int x0, int y0, int x1, int y1, bool last,
-              uint32_t v) {
-  int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
-  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-  if (dx >= dy) {
-    // x-major: one pixel per column; rows step at the midpoint.
-    int n = dx;
-    for (int i = 0; i <= n; ++i) {
-      if (i == n && !last) break;
-      int y = y0 + sy * static_cast<int>((2LL * i * dy + dx) /
-                                         (2LL * (dx ? dx : 1)));
-      if (dx == 0) y = y0;
-      out.Span(y, x0 + sx * i, x0 + sx * i, v);
-    }
+// The steps i of [0, n] at which v0 + step * i lies within [0, limit).
+void StepRange(long long v0, int step, int n, int limit, int& lo, int& hi) {
+  long long a, b;  // v0 + step * i in [0, limit - 1]
+  if (step > 0) {
+    a = -v0;
+    b = limit - 1 - v0;
   } else {
-    int n = dy;
-    for (int i = 0; i <= n; ++i) {
-      if (i == n && !last) break;
-      int x = x0 + sx * static_cast<int>((2LL * i * dx + dy) / (2LL * dy));
+    a = v0 - (limit - 1);
+    b = v0;
+  }
+  lo = static_cast<int>(std::clamp<long long>(a, 0, n + 1LL));
+  hi = static_cast<int>(std::clamp<long long>(b, -1, n));
+}
+
+// A one-pixel line from (x0, y0) to (x1, y1), the last pixel included or
+// not. Only the steps inside the target are walked, so a line far longer
+// than the surface costs no more than one across it.
+void ThinLine(SpanPainter& out, const Surface& s, int x0, int y0, int x1,
+              int y1, bool last, uint32_t v) {
+  long long dx = std::llabs(1LL * x1 - x0), dy = std::llabs(1LL * y1 - y0);
+  int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  bool xmajor = dx >= dy;
+  int n = static_cast<int>(xmajor ? dx : dy);
+  if (n == 0) return;  // a line to its own start draws nothing
+  int lo, hi;
+  if (xmajor)
+    StepRange(x0, sx, n, s.Width(), lo, hi);
+  else
+    StepRange(y0, sy, n, s.Height(), lo, hi);
+  if (!last) hi = std::min(hi, n - 1);
+  for (int i = lo; i <= hi; ++i) {
+    if (xmajor) {
+      int y = y0 + sy * static_cast<int>((2 * i * dy + dx) / (2 * dx));
+      if (y < 0 || y >= s.Height()) continue;
+      out.Span(y, x0 + sx * i, x0 + sx * i, v);
+    } else {
+      int x = x0 + sx * static_cast<int>((2 * i * dx + dy) / (2 * dy));
+      if (x < 0 || x >= s.Width()) continue;
       out.Span(y0 + sy * i, x, x, v);
     }
   }
@@ -190,7 +207,7 @@ void Line(SpanPainter& out, const Surface& s, const PenInfo& pen, int x0,
           int y0, int x1, int y1, bool last) {
   if (pen.none) return;
   if (pen.width <= 1)
-    ThinLine(out, x0, y0, x1, y1, last, pen.value);
+    ThinLine(out, s, x0, y0, x1, y1, last, pen.value);
   else
     WideLine(out, s, x0, y0, x1, y1, pen.width, pen.value);
 }

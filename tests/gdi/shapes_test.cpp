@@ -286,4 +286,38 @@ TEST_F(GdiShapes, LogicalAndDeviceCoordinates) {
   EXPECT_FALSE(LPtoDP(dc, nullptr, 1));
 }
 
+// Coordinates and scales far outside any surface draw what falls inside
+// and return at once, without overflow.
+TEST_F(GdiShapes, ExtremeCoordinatesAndScalesStayBounded) {
+  HDC dc = Mem(8, 8);
+  PatBlt(dc, 0, 0, 8, 8, WHITENESS);
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 1, 1);
+  SetViewportExt(dc, 32767, 32767);
+  HPEN pen = CreatePen(PS_SOLID, 32767, kBlack);
+  HGDIOBJ old = SelectObject(dc, HGDIOBJ(pen));
+  MoveTo(dc, -32768, -32768);
+  EXPECT_TRUE(LineTo(dc, 32767, 32767));
+  EXPECT_TRUE(Ellipse(dc, -32768, -32768, 32767, 32767));
+  EXPECT_TRUE(Rectangle(dc, -32768, 5, 32767, 32767));
+  const POINT far_pts[] = {{-32768, -32768}, {32767, 0}, {0, 32767}};
+  EXPECT_TRUE(Polygon(dc, far_pts, 3));
+  SelectObject(dc, old);
+  // A thin line of a billion device pixels walks only the surface.
+  MoveTo(dc, -32768, 0);
+  EXPECT_TRUE(LineTo(dc, 32767, 0));
+  EXPECT_TRUE(
+      PatBlt(dc, 0x7FFFFFF0, 0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF, BLACKNESS));
+  // An isotropic mapping squeezed to nothing keeps a usable scale.
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExt(dc, 1, 30000);
+  SetViewportExt(dc, 3, 3);
+  POINT p[] = {{100, 100}};
+  EXPECT_TRUE(DPtoLP(dc, p, 1));
+  EXPECT_TRUE(LPtoDP(dc, p, 1));
+  SetMapMode(dc, MM_TEXT);
+  EXPECT_EQ(GetPixel(dc, 0, 0), kBlack);
+  DeleteObject(HGDIOBJ(pen));
+}
+
 }  // namespace
