@@ -1,0 +1,186 @@
+// Scripted runs: the winprobe program run headless with a script (trace,
+// snapshots, the limit, bad scripts), and the backend's in-process controls.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/runtime.h"
+#include "e2e.h"
+#include "user_fixture.h"
+
+#ifndef WINPROBE_EXE
+#define WINPROBE_EXE "winprobe"
+#endif
+
+namespace usertest {
+namespace {
+
+struct ProbeRun {
+  int code = -1;
+  std::vector<std::string> lines;  // without time stamps
+  std::vector<long> times;
+  std::string err;
+  std::string dir;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+ProbeRun RunProbe(const std::string& script,
+                  const std::vector<std::string>& args,
+                  uint32_t limit_ms = 60000) {
+  ProbeRun r;
+  r.dir = quibtest::MakeTempDir();
+  { std::ofstream(r.dir + "/script.txt") << script; }
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(r.dir.c_str()) != 0) _exit(126);
+    int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd >= 0) dup2(fd, 2);
+    setenv("QUIB_BACKEND", "headless", 1);
+    setenv("QUIB_SCRIPT", "script.txt", 1);
+    setenv("QUIB_TRACE", "trace.txt", 1);
+    setenv("QUIB_WINDIR", (r.dir + "/windir").c_str(), 1);
+    setenv("QUIB_SCREEN", "640x480", 1);
+    setenv("QUIB_LIMIT_MS", std::to_string(limit_ms).c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(WINPROBE_EXE)};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(WINPROBE_EXE, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.err = Slurp(r.dir + "/stderr.txt");
+  std::istringstream lines(Slurp(r.dir + "/trace.txt"));
+  for (std::string l; std::getline(lines, l);) {
+    size_t sp = l.find(' ');
+    r.times.push_back(std::strtol(l.c_str(), nullptr, 10));
+    r.lines.push_back(sp == std::string::npos ? l : l.substr(sp + 1));
+  }
+  return r;
+}
+
+TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
+  ProbeRun r = RunProbe(
+      "# a comment\nwait 500\nsnap probe.bmp\nsnap probe.png\n"
+      "key RETURN\n",
+      {});
+  EXPECT_EQ(r.code, 3) << r.err;
+  const std::vector<std::string> want = {
+      "start cmdline=\"\" screen=640x480",
+      "window-create hwnd=32 class=\"ProbeWindow\" caption=\"Probe \xC3\x84\" "
+      "style=0x10C80000 exstyle=0x00000000 rect=40,30,340,230",
+      "window-create hwnd=33 class=\"ProbeChild\" caption=\"\" "
+      "style=0x50000000 exstyle=0x00000000 rect=51,60,101,90",
+      "snap file=\"probe.bmp\"",
+      "snap file=\"probe.png\"",
+      "window-destroy hwnd=33",
+      "window-destroy hwnd=32",
+      "exit code=3",
+      "live objects=0 windows=0 dcs=0 gdi=0 global=0 local=0 resources=0 "
+      "procs=0 files=0 hooks=0"};
+  EXPECT_EQ(r.lines, want);
+  ASSERT_EQ(r.times.size(), want.size());
+  EXPECT_EQ(r.times[3], 500);
+  quibtest::Picture p = quibtest::ReadBmpSnapshot(r.dir + "/probe.bmp");
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 480);
+  EXPECT_EQ(p.At(320, 35), 0x000080u);   // the active caption bar
+  EXPECT_EQ(p.At(45, 35), 0xC0C0C0u);    // the system menu box
+  EXPECT_EQ(p.At(150, 150), 0x008000u);  // the class brush
+  EXPECT_EQ(p.At(70, 75), 0xFFFFFFu);    // the child, COLOR_WINDOW + 1
+  EXPECT_EQ(p.At(40, 100), 0x000000u);   // the border
+  std::string png = Slurp(r.dir + "/probe.png");
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  quibtest::RemoveTree(r.dir);
+}
+
+TEST(ScriptedRun, ARunThatNeverEndsStopsAtTheLimit) {
+  ProbeRun r = RunProbe("key RETURN\nwait 100\n", {"/forever"}, 3000);
+  EXPECT_EQ(r.code, 124) << r.err;
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.back(), "limit");
+  EXPECT_EQ(r.times.back(), 3000);
+  for (auto& l : r.lines) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
+  quibtest::RemoveTree(r.dir);
+}
+
+TEST(ScriptedRun, BadScriptsStopTheRunNamingTheLine) {
+  const struct {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"wait 10\njump 3\n", "line 2: unknown command 'jump'"},
+      {"move 1\n", "line 1: move needs X and Y"},
+      {"wait -5\n", "line 1:"},
+      {"\n\nkey F13\n", "line 3: unknown key 'F13'"},
+      {"key hyper+A\n", "line 1: unknown modifier"},
+      {"click sideways\n", "line 1:"},
+      {"snap ../out.png\n", "line 1:"},
+      {"snap /tmp/out.png\n", "line 1:"},
+      {"snap out.gif\n", "line 1:"},
+      {"wait 99999999999\n", "line 1:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ProbeRun r = RunProbe(c.script, {});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("script.txt"), std::string::npos) << r.err;
+    for (auto& l : r.lines) EXPECT_NE(l.rfind("window-create", 0), 0u);
+    quibtest::RemoveTree(r.dir);
+  }
+}
+
+using HeadlessTest = UserTest;
+
+TEST_F(HeadlessTest, FeedRefusesBadTextWhole) {
+  std::string err;
+  EXPECT_FALSE(plat::headless::Feed("move 1 2\nbogus\n", &err));
+  EXPECT_NE(err.find("line 2"), std::string::npos);
+  EXPECT_TRUE(plat::headless::ScriptDone());  // nothing of it was added
+  EXPECT_TRUE(plat::headless::Feed("  # only a comment\n\n", &err));
+}
+
+TEST_F(HeadlessTest, AMinuteOfTimerTicksAndThenTheScriptRunsOut) {
+  HWND h = Make(WS_POPUP, 0, 0, 10, 10);
+  SetTimer(h, 1, 1, nullptr);
+  Feed("wait 60000\n");
+  int ticks = 0;
+  MSG m;
+  while (GetMessage(&m, HWND(), 0, 0))
+    if (m.message == WM_TIMER) ++ticks;
+  EXPECT_EQ(ticks, 60000 / 55);
+  EXPECT_EQ(plat::NowMs(), 60000u);
+  EXPECT_TRUE(plat::headless::ScriptDone());
+  // Once run out, every wait answers WM_QUIT at once.
+  EXPECT_FALSE(GetMessage(&m, HWND(), 0, 0));
+  EXPECT_FALSE(plat::headless::LimitReached());
+}
+
+struct LimitTest : UserTest {
+  void Configure(plat::RuntimeOptions& o) override { o.limit_ms = 1000; }
+};
+
+TEST_F(LimitTest, InProcessTheLimitEndsTheLoopsNotTheProcess) {
+  HWND h = Make(WS_POPUP, 0, 0, 10, 10);
+  SetTimer(h, 1, 1, nullptr);
+  plat::headless::SetRunOut(plat::headless::RunOut::kRunToLimit);
+  Loop();
+  EXPECT_TRUE(plat::headless::LimitReached());
+  EXPECT_NE(Trace().find("1000 limit\n"), std::string::npos);
+  EXPECT_FALSE(plat::headless::Feed("wait 10\n") &&
+               GetMessage(nullptr, HWND(), 0, 0));
+}
+
+}  // namespace
+}  // namespace usertest
