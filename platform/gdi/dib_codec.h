@@ -17,7 +17,7 @@ namespace plat::gdi::dib {
 // this would need more than the platform's 16-bit coordinates can reach.
 constexpr int32_t kMaxDimension = 32767;
 // The most pixels a transfer decodes into a buffer of its own (RLE input).
-constexpr uint64_t kMaxDecodedPixels = 1u << 28;
+constexpr uint64_t kMaxDecodedPixels = 1u << 26;
 
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;

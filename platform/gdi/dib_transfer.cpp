@@ -410,13 +410,16 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   if (dc && !r) return HBITMAP();
   dib::Format f;
   if (!dib::ReadHeaderFields(InfoBytes(header), f)) return HBITMAP();
+  // The source is checked before anything is made for it.
+  bool fill = (init & CBM_INIT) != 0;
+  dib::PixelSource src;
+  if (fill &&
+      !LoadSource(info, bits, usage, 0, static_cast<uint32_t>(f.height), src))
+    return HBITMAP();
   // A device bitmap in the screen's format.
   auto bmp = MakeBitmap(f.width, f.height, 1, 24);
   if (!bmp) return HBITMAP();
-  if (init & CBM_INIT) {
-    dib::PixelSource src;
-    if (!LoadSource(info, bits, usage, 0, static_cast<uint32_t>(f.height), src))
-      return HBITMAP();
+  if (fill) {
     const dib::Format& sf = src.format();
     Surface& s = bmp->surface;
     std::vector<PixelRect> clip{Bounds(s)};
