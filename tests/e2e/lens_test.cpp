@@ -151,7 +151,10 @@ TEST(LensSound, LensStandsStillWhileTheFanfarePlays) {
   std::string why;
   Picture pic = quibtest::ReadBmpSnapshot(r.dir + "/s.bmp");
   ASSERT_EQ(pic.width, s.width);
-  EXPECT_EQ(MatchTick(pic, s, poster, bounce, bounce, why), bounce) << why;
+  // the snapshot waits for the sound's end like input does; the pending
+  // tick may come first
+  int n = MatchTick(pic, s, poster, bounce, bounce + 1, why);
+  EXPECT_TRUE(n == bounce || n == bounce + 1) << why;
   Cleanup(run, r);
 
   QuibRun quiet = Saver(s, script, false);
@@ -160,8 +163,7 @@ TEST(LensSound, LensStandsStillWhileTheFanfarePlays) {
   EXPECT_TRUE(q.Events("sound").empty());
   pic = quibtest::ReadBmpSnapshot(q.dir + "/s.bmp");
   ASSERT_EQ(pic.width, s.width);
-  int n =
-      MatchTick(pic, s, poster, 10000 / kTickMs - 3, 10000 / kTickMs + 2, why);
+  n = MatchTick(pic, s, poster, 10000 / kTickMs - 3, 10000 / kTickMs + 2, why);
   EXPECT_GE(n, 0) << why;
   Cleanup(quiet, q);
 }
