@@ -147,7 +147,8 @@ class Converter {
       mode_ = kSame;
     } else {
       mode_ = kMatch;
-      cache_.fill(~0u);
+      cache_.assign(kCache, ~0u);
+      cache_val_.assign(kCache, 0);
     }
   }
 
@@ -189,8 +190,7 @@ class Converter {
   const Surface& dst_;
   Mode mode_ = kSame;
   uint32_t text_ = 0, bk_ = 0, src_bk_ = 0;
-  std::array<uint32_t, kCache> cache_{};
-  std::array<uint32_t, kCache> cache_val_{};
+  std::vector<uint32_t> cache_, cache_val_;  // colour -> index, kMatch only
 };
 
 // The stored value of a DC's brush in its target; false for the null
@@ -448,10 +448,22 @@ BOOL RasterOp(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
   return TRUE;
 }
 
+// The surface rectangle of a RECT given to FillRect, FrameRect or
+// InvertRect; false when it is empty or inverted in device space (such a
+// rectangle paints nothing).
+bool RectOf(const DcRecord& dc, const RECT& rc, PixelRect& out) {
+  int l = rc.left, t = rc.top, r = rc.right, b = rc.bottom;
+  dc.LpToDp(l, t);
+  dc.LpToDp(r, b);
+  if (r <= l || b <= t) return false;
+  out = {l + dc.origin_x, t + dc.origin_y, r + dc.origin_x, b + dc.origin_y};
+  return true;
+}
+
 void BrushFill(DcRecord& dc, const RECT& rc, HBRUSH brush) {
   uint32_t v;
-  if (!BrushValue(dc, brush, v)) return;
-  PixelRect r = LogicalToSurface(dc, rc.left, rc.top, rc.right, rc.bottom);
+  PixelRect r;
+  if (!RectOf(dc, rc, r) || !BrushValue(dc, brush, v)) return;
   FillRectClipped(dc, r, v);
 }
 
@@ -533,10 +545,8 @@ int FrameRect(HDC dc, const RECT FAR* rect, HBRUSH brush) {
   DcRecord* r = GetDc(dc);
   if (!r || !rect) return 0;
   uint32_t v;
-  if (!BrushValue(*r, brush, v)) return 1;
-  PixelRect b =
-      LogicalToSurface(*r, rect->left, rect->top, rect->right, rect->bottom);
-  if (b.Empty()) return 1;
+  PixelRect b;
+  if (!RectOf(*r, *rect, b) || !BrushValue(*r, brush, v)) return 1;
   FillRectClipped(*r, {b.left, b.top, b.right, b.top + 1}, v);
   FillRectClipped(*r, {b.left, b.bottom - 1, b.right, b.bottom}, v);
   FillRectClipped(*r, {b.left, b.top, b.left + 1, b.bottom}, v);
@@ -547,9 +557,8 @@ int FrameRect(HDC dc, const RECT FAR* rect, HBRUSH brush) {
 void InvertRect(HDC dc, const RECT FAR* rect) {
   DcRecord* r = GetDc(dc);
   if (!r || !rect) return;
-  PixelRect b =
-      LogicalToSurface(*r, rect->left, rect->top, rect->right, rect->bottom);
-  PatternOp(*r, b, Decode(DSTINVERT), 0);
+  PixelRect b;
+  if (RectOf(*r, *rect, b)) PatternOp(*r, b, Decode(DSTINVERT), 0);
 }
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {

@@ -189,8 +189,10 @@ TEST_F(GdiRaster, FillAndFrameRect) {
   // The null brush paints nothing; an empty rectangle neither.
   RECT all{0, 0, 6, 5};
   FillRect(dc, &all, HBRUSH(GetStockObject(NULL_BRUSH)));
-  RECT empty{3, 3, 3, 5};
+  RECT empty{3, 3, 3, 5}, inverted{5, 4, 1, 1};
   FillRect(dc, &empty, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  FillRect(dc, &inverted, HBRUSH(GetStockObject(WHITE_BRUSH)));
+  InvertRect(dc, &inverted);
   EXPECT_EQ(GetPixel(dc, 3, 2), kBlack);
   EXPECT_EQ(GetPixel(dc, 3, 4), kBlack);
   EXPECT_EQ(FillRect(dc, nullptr, black), 0);
