@@ -517,6 +517,13 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   if (!s) return HWND();
   s->proc = proc;
 
+  // The dialog procedure may put the focus on a control while it
+  // initialises, and the window manager moves the focus only into a
+  // visible top-level window: show the dialog, without activating it,
+  // before WM_INITDIALOG. Nothing is drawn before the modal loop runs.
+  if (!(style & WS_CHILD)) ShowWindow(dlg, SW_SHOWNA);
+  if (!IsWindow(dlg) || !Find(dlg)) return HWND();
+
   HWND first = GetNextDlgTabItem(dlg, HWND(), FALSE);
   LRESULT r = SendMessage(dlg, WM_INITDIALOG, first.value, init);
   if (!IsWindow(dlg) || !Find(dlg)) return HWND();
@@ -550,7 +557,7 @@ int RunModal(HWND dlg, HWND owner, const std::vector<HWND>& also_disable,
   for (HWND w : also_disable) disable(w);
 
   if (!frame.ended && !frame.destroyed) {
-    if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
+    if (GetActiveWindow() != dlg) ShowWindow(dlg, SW_SHOWNORMAL);
     if (!frame.destroyed && GetActiveWindow() != dlg) SetActiveWindow(dlg);
     if (!frame.destroyed) UpdateWindow(dlg);
     if (!frame.destroyed && !trace_id.empty() && trace::Enabled()) {

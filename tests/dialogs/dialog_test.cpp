@@ -1,17 +1,294 @@
-// DialogBox, the modal loop and the dialog keys, driven by scripted input.
+// DialogBox, the modal loop and the dialog keys, driven by scripted input
+// through the headless backend.
 #include <gtest/gtest.h>
 
+#include "backend/headless.h"
+#include "core/cp1252.h"
 #include "dialog_support.h"
 
 namespace {
 
 using dlgtest::DialogTest;
 
-TEST_F(DialogTest, EscapeEndsWithCancel) {
-  int r = Run(100, {{"key ESCAPE\n", nullptr}});
+// The template font's base units as the dialog manager must compute them:
+// the average width of the 52 letters, rounded, and the font's height.
+void BaseUnitsOf(HFONT font, int* cx, int* cy) {
+  HDC dc = GetDC(HWND());
+  HGDIOBJ old = SelectObject(dc, HGDIOBJ(font));
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  DWORD ext = GetTextExtent(
+      dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52);
+  *cx = (LOWORD(ext) / 26 + 1) / 2;
+  *cy = tm.tmHeight;
+  SelectObject(dc, old);
+  ReleaseDC(HWND(), dc);
+}
+
+TEST_F(DialogTest, TemplateBecomesControlsAtTheirPixelRectangles) {
+  int r = Run(100,
+              {{"",
+                [&] {
+                  HWND dlg = record_.dlg;
+                  HFONT font = HFONT(WORD(SendMessage(dlg, WM_GETFONT, 0, 0)));
+                  ASSERT_TRUE(font);
+                  int cx = 0, cy = 0;
+                  BaseUnitsOf(font, &cx, &cy);
+                  ASSERT_GT(cx, 3);
+                  ASSERT_GT(cy, 8);
+                  RECT client;
+                  GetClientRect(dlg, &client);
+                  EXPECT_EQ(client.right, 160 * cx / 4);
+                  EXPECT_EQ(client.bottom, 100 * cy / 8);
+                  struct {
+                    int id, x, y, w, h;
+                  } cases[] = {{101, 4, 6, 40, 10},
+                               {102, 48, 4, 80, 12},
+                               {106, 8, 60, 60, 10},
+                               {1, 20, 80, 40, 14},
+                               {2, 90, 80, 46, 14}};
+                  for (auto c : cases) {
+                    RECT rc = RectInDialog(Item(c.id));
+                    EXPECT_EQ(rc.left, c.x * cx / 4) << c.id;
+                    EXPECT_EQ(rc.top, c.y * cy / 8) << c.id;
+                    EXPECT_EQ(rc.right, (c.x * cx / 4) + c.w * cx / 4) << c.id;
+                    EXPECT_EQ(rc.bottom, (c.y * cy / 8) + c.h * cy / 8) << c.id;
+                  }
+                  // The client area sits at the template position.
+                  POINT origin{0, 0};
+                  ClientToScreen(dlg, &origin);
+                  EXPECT_EQ(origin.x, 10 * cx / 4);
+                  EXPECT_EQ(origin.y, 20 * cy / 8);
+                  char cls[32];
+                  GetClassName(Item(102), cls, sizeof cls);
+                  EXPECT_STREQ(cls, "EDIT");
+                  RECT mapped{4, 6, 44, 16};
+                  MapDialogRect(dlg, &mapped);
+                  EXPECT_EQ(mapped.left, 4 * cx / 4);
+                  EXPECT_EQ(mapped.bottom, 16 * cy / 8);
+                }},
+               {"key ESCAPE\n", nullptr}});
   EXPECT_EQ(r, IDCANCEL);
-  EXPECT_NE(Trace().find("dialog-shown id=100"), std::string::npos) << Trace();
-  EXPECT_NE(Trace().find("dialog-end id=100 result=2"), std::string::npos);
+}
+
+TEST_F(DialogTest, ShownAndEndLinesInTheTrace) {
+  int r = Run(100, {{"key RETURN\n", nullptr}});
+  EXPECT_EQ(r, IDOK);
+  std::string t = Trace();
+  size_t shown = t.find("dialog-shown id=100 hwnd=");
+  ASSERT_NE(shown, std::string::npos) << t;
+  std::string line = t.substr(shown, t.find('\n', shown) - shown);
+  EXPECT_NE(line.find("caption=\"" + plat::cp1252::ToUtf8("Prüfung") + "\""),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find(" focus=102"), std::string::npos) << line;
+  EXPECT_NE(line.find(" rect="), std::string::npos) << line;
+  EXPECT_NE(t.find("dialog-end id=100 result=1"), std::string::npos) << t;
+}
+
+TEST_F(DialogTest, TabOrderSkipsTheDisabledFieldBothWays) {
+  std::vector<int> seen;
+  auto note = [&] { seen.push_back(FocusId()); };
+  int r = Run(100, {{"", note},
+                    {"key TAB\n", note},
+                    {"key TAB\n", note},  // 105 is disabled
+                    {"key TAB\n", note},
+                    {"key TAB\n", note},
+                    {"key TAB\n", note},  // round to the first again
+                    {"key shift+TAB\n", note},
+                    {"key shift+TAB\n", note},
+                    {"key ESCAPE\n", nullptr}});
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_EQ(seen, (std::vector<int>{102, 104, 106, 1, 2, 102, 2, 1}));
+}
+
+// Enter presses the default button; what the default is and whether it
+// can be pressed decide the outcome.
+TEST_F(DialogTest, EnterPressesTheDefaultButton) {
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> setup;
+    const char* keys;
+    int result;
+  } cases[] = {
+      {"OK from the template", nullptr, "key RETURN\n", IDOK},
+      {"Cancel after DM_SETDEFID 2",
+       [](HWND dlg) { SendMessage(dlg, DM_SETDEFID, IDCANCEL, 0); },
+       "key RETURN\n", IDCANCEL},
+      {"nothing while the default is disabled",
+       [](HWND dlg) { EnableWindow(GetDlgItem(dlg, IDOK), FALSE); },
+       "key RETURN\nkey ESCAPE\n", IDCANCEL},
+      {"the focused push button", nullptr,
+       "key TAB\nkey TAB\nkey TAB\nkey TAB\nkey RETURN\n", IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record_ = {};
+    on_init_ = [&](HWND dlg) {
+      if (c.setup) c.setup(dlg);
+      return TRUE;
+    };
+    EXPECT_EQ(Run(100, {{c.keys, nullptr}}), c.result);
+    int oks = 0;
+    for (auto [id, code] : record_.commands) oks += id == IDOK;
+    EXPECT_EQ(oks, c.result == IDOK ? 1 : 0);
+  }
+}
+
+TEST_F(DialogTest, SetDefIdMovesTheHeavyBorder) {
+  auto style = [&](int id) {
+    return GetWindowLong(Item(id), GWL_STYLE) & 0x0F;
+  };
+  Run(100, {{"",
+             [&] {
+               EXPECT_EQ(style(1), BS_DEFPUSHBUTTON);
+               EXPECT_EQ(style(2), BS_PUSHBUTTON);
+               SendMessage(record_.dlg, DM_SETDEFID, 2, 0);
+               EXPECT_EQ(SendMessage(record_.dlg, DM_GETDEFID, 0, 0),
+                         MAKELONG(2, DC_HASDEFID));
+               EXPECT_EQ(style(1), BS_PUSHBUTTON);
+               EXPECT_EQ(style(2), BS_DEFPUSHBUTTON);
+             }},
+            // Focus on OK: it shows the border while it has the focus.
+            {"key TAB\nkey TAB\nkey TAB\n",
+             [&] {
+               EXPECT_EQ(FocusId(), 1);
+               EXPECT_EQ(style(1), BS_DEFPUSHBUTTON);
+               EXPECT_EQ(style(2), BS_PUSHBUTTON);
+             }},
+            {"key shift+TAB\n",
+             [&] {
+               EXPECT_EQ(style(1), BS_PUSHBUTTON);
+               EXPECT_EQ(style(2), BS_DEFPUSHBUTTON);
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
+TEST_F(DialogTest, MnemonicsClickTheCheckBoxAndLabelsPassToTheirField) {
+  auto checked = [&] { return IsDlgButtonChecked(record_.dlg, 106); };
+  int r =
+      Run(100, {{"key alt+M\n",
+                 [&] {
+                   EXPECT_EQ(checked(), 1u);
+                   EXPECT_EQ(FocusId(), 106);
+                   EXPECT_TRUE(Saw(106, BN_CLICKED));
+                 }},
+                // A letter alone inside an edit is typed, not a mnemonic.
+                {"key alt+N\nkey M\n",
+                 [&] {
+                   EXPECT_EQ(FocusId(), 102);
+                   EXPECT_EQ(Text(102), "m");
+                   EXPECT_EQ(checked(), 1u);
+                 }},
+                // Outside an edit the letter alone is the mnemonic.
+                {"key TAB\nkey TAB\nkey TAB\nkey M\n",
+                 [&] { EXPECT_EQ(checked(), 0u); }},
+                {"key alt+G\n", [&] { EXPECT_EQ(FocusId(), 104); }},
+                {"key SPACE\n", [&] { EXPECT_EQ(checked(), 0u); }},
+                {"key alt+M\nkey SPACE\n", [&] { EXPECT_EQ(checked(), 0u); }},
+                {"key ESCAPE\n", nullptr}});
+  EXPECT_EQ(r, IDCANCEL);
+}
+
+TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureSet) {
+  on_init_ = [](HWND dlg) {
+    SetFocus(GetDlgItem(dlg, 104));
+    return FALSE;
+  };
+  Run(100,
+      {{"", [&] { EXPECT_EQ(FocusId(), 104); }}, {"key ESCAPE\n", nullptr}});
+  EXPECT_NE(Trace().find("focus=104"), std::string::npos);
+}
+
+TEST_F(DialogTest, NextDlgCtlByHandleAndByDirection) {
+  Run(100, {{"",
+             [&] {
+               SendMessage(record_.dlg, WM_NEXTDLGCTL, Item(2).value, 1);
+               EXPECT_EQ(FocusId(), 2);
+               SendMessage(record_.dlg, WM_NEXTDLGCTL, 0, 0);
+               EXPECT_EQ(FocusId(), 102);
+               SendMessage(record_.dlg, WM_NEXTDLGCTL, 1, 0);
+               EXPECT_EQ(FocusId(), 2);
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
+TEST_F(DialogTest, CloseFromTheSystemArrivesAsCancel) {
+  int r = Run(100, {{"key alt+F4\n", nullptr}});
+  EXPECT_EQ(r, IDCANCEL);
+  EXPECT_TRUE(Saw(IDCANCEL, BN_CLICKED));
+}
+
+TEST_F(DialogTest, MouseClicksPressButtonsOnlyWhenReleasedInside) {
+  POINT ok{0, 0}, box{0, 0};
+  Run(100, {{"",
+             [&] {
+               RECT r;
+               GetWindowRect(Item(106), &r);
+               box = {int16_t(r.left + 4), int16_t((r.top + r.bottom) / 2)};
+               GetWindowRect(Item(1), &r);
+               ok = {int16_t((r.left + r.right) / 2),
+                     int16_t((r.top + r.bottom) / 2)};
+             }},
+            {"",
+             [&] {
+               std::string s = "move " + std::to_string(box.x) + " " +
+                               std::to_string(box.y) + "\nclick left\n";
+               // Down on OK, up outside it: no click.
+               s += "move " + std::to_string(ok.x) + " " +
+                    std::to_string(ok.y) + "\ndown left\nmove 2 2\nup left\n";
+               plat::headless::Feed(s);
+             }},
+            {"",
+             [&] {
+               EXPECT_EQ(IsDlgButtonChecked(record_.dlg, 106), 1u);
+               EXPECT_FALSE(Saw(IDOK, BN_CLICKED));
+               plat::headless::Feed("move " + std::to_string(ok.x) + " " +
+                                    std::to_string(ok.y) + "\nclick left\n");
+             }},
+            {"", nullptr}});
+  EXPECT_TRUE(Saw(IDOK, BN_CLICKED));
+}
+
+TEST_F(DialogTest, DlgItemIntegers) {
+  Run(100, {{"",
+             [&] {
+               HWND dlg = record_.dlg;
+               struct {
+                 const char* text;
+                 BOOL is_signed;
+                 UINT value;
+                 BOOL ok;
+               } cases[] = {{"42", FALSE, 42, TRUE},
+                            {"  -7", TRUE, UINT(-7 & 0xFFFF), TRUE},
+                            {"-7", FALSE, 0, FALSE},
+                            {"65535", FALSE, 65535, TRUE},
+                            {"65536", FALSE, 0, FALSE},
+                            {"32768", TRUE, 0, FALSE},
+                            {"12x", FALSE, 0, FALSE},
+                            {"", FALSE, 0, FALSE}};
+               for (auto c : cases) {
+                 SetDlgItemText(dlg, 102, c.text);
+                 BOOL ok = 2;
+                 EXPECT_EQ(GetDlgItemInt(dlg, 102, &ok, c.is_signed), c.value)
+                     << c.text;
+                 EXPECT_EQ(ok, c.ok) << c.text;
+               }
+               SetDlgItemInt(dlg, 102, UINT(-12 & 0xFFFF), TRUE);
+               EXPECT_EQ(Text(102), "-12");
+               SetDlgItemInt(dlg, 102, 65000, FALSE);
+               EXPECT_EQ(Text(102), "65000");
+               BOOL ok = 2;
+               EXPECT_EQ(GetDlgItemInt(dlg, 999, &ok, FALSE), 0u);
+               EXPECT_EQ(ok, FALSE);
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
+TEST_F(DialogTest, MissingTemplateFailsWithoutAWindow) {
+  long windows = plat::CountLive().windows;
+  EXPECT_EQ(DialogBox(Inst(), MAKEINTRESOURCE(999), HWND(), nullptr), -1);
+  EXPECT_EQ(plat::CountLive().windows, windows);
 }
 
 }  // namespace
