@@ -67,6 +67,23 @@ bool IEquals(const char* a, const char* b) {
   return *a == *b;
 }
 
+// Appends the parts of `c` outside `cut` (up to four: above, below, left
+// and right of it).
+void Subtract(const PixelRect& c, const PixelRect& x,
+              std::vector<PixelRect>& out) {
+  PixelRect cut = Intersect(c, x);
+  if (cut.Empty()) {
+    out.push_back(c);
+    return;
+  }
+  const PixelRect pieces[4] = {{c.left, c.top, c.right, cut.top},
+                               {c.left, cut.bottom, c.right, c.bottom},
+                               {c.left, cut.top, cut.left, cut.bottom},
+                               {cut.right, cut.top, c.right, cut.bottom}};
+  for (const PixelRect& p : pieces)
+    if (!p.Empty()) out.push_back(p);
+}
+
 // The region type of a clip list.
 int RegionType(const std::vector<PixelRect>& clip) {
   if (clip.empty()) return NULLREGION;
@@ -250,8 +267,18 @@ HDC CreateScreenDC(int origin_x, int origin_y,
   r->user_owned = true;
   r->origin_x = origin_x;
   r->origin_y = origin_y;
-  for (const PixelRect& v : visible)
-    if (!v.Empty()) r->visible.push_back(v);
+  // Kept disjoint, so that an inverting operation touches each pixel once
+  // even where the given rectangles overlap.
+  for (const PixelRect& v : visible) {
+    std::vector<PixelRect> parts = {v}, next;
+    for (const PixelRect& have : r->visible) {
+      next.clear();
+      for (const PixelRect& p : parts) Subtract(p, have, next);
+      parts.swap(next);
+    }
+    for (const PixelRect& p : parts)
+      if (!p.Empty()) r->visible.push_back(p);
+  }
   return AddDc(std::move(r));
 }
 
@@ -583,20 +610,7 @@ int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
   if (!r) return ERROR_REGION;
   PixelRect x = LogicalToSurface(*r, left, top, right, bottom);
   std::vector<PixelRect> out;
-  for (const PixelRect& c : r->state.clip) {
-    PixelRect cut = Intersect(c, x);
-    if (cut.Empty()) {
-      out.push_back(c);
-      continue;
-    }
-    // Up to four pieces: above, below, left and right of the cut.
-    PixelRect pieces[4] = {{c.left, c.top, c.right, cut.top},
-                           {c.left, cut.bottom, c.right, c.bottom},
-                           {c.left, cut.top, cut.left, cut.bottom},
-                           {cut.right, cut.top, c.right, cut.bottom}};
-    for (const PixelRect& p : pieces)
-      if (!p.Empty()) out.push_back(p);
-  }
+  for (const PixelRect& c : r->state.clip) Subtract(c, x, out);
   r->state.clip = std::move(out);
   return RegionType(r->state.clip);
 }

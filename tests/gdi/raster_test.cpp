@@ -1,6 +1,7 @@
 // Raster copies and fills: BitBlt, StretchBlt, PatBlt, FillRect,
 // FrameRect, InvertRect, pixels, clipping, the screen and its dirty list.
 #include <cstdint>
+#include <utility>
 
 #include "gdi_fixture.h"
 
@@ -247,6 +248,18 @@ TEST_F(GdiRaster, ScreenDcDrawsInsideItsVisibleAreaAndMarksItDirty) {
   EXPECT_EQ(scr.Row(51)[101], 0x0A64C8u);
   plat::gdi::DeleteScreenDC(dc);
   EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+}
+
+TEST_F(GdiRaster, OverlappingVisibleRectanglesInvertOnce) {
+  plat::PixelRect vis[] = {{0, 0, 6, 4}, {3, 2, 9, 6}, {0, 0, 6, 4}};
+  HDC dc = plat::gdi::CreateScreenDC(0, 0, vis);
+  RECT r{0, 0, 10, 10};
+  InvertRect(dc, &r);
+  auto& scr = plat::TheScreen();
+  for (auto [x, y] : {std::pair{0, 0}, {4, 3}, {5, 3}, {8, 5}, {3, 2}})
+    EXPECT_EQ(scr.Row(y)[x], 0xFFFFFFu) << x << "," << y;
+  EXPECT_EQ(scr.Row(5)[0], 0u);
+  plat::gdi::DeleteScreenDC(dc);
 }
 
 TEST_F(GdiRaster, CoverageBlendsTextColourOverTheTarget) {
