@@ -329,6 +329,34 @@ std::vector<int> SampleMap(int d0, int dn, int s0, int sn, int first, int count,
   return map;
 }
 
+// For a shrinking stretch: the source pixels [first, first + count) that
+// each destination pixel of [first_d, first_d + n) stands for, within
+// [0, limit).
+struct Run {
+  int first = 0, count = 0;
+};
+std::vector<Run> SampleRuns(int d0, int dn, int s0, int sn, int first_d, int n,
+                            int limit) {
+  std::vector<Run> runs(n);
+  long long adn = dn < 0 ? -1LL * dn : dn, asn = sn < 0 ? -1LL * sn : sn;
+  long long dl = dn < 0 ? 1LL * d0 + dn : d0;
+  long long sl = sn < 0 ? 1LL * s0 + sn : s0;
+  bool mirror = (dn < 0) != (sn < 0);
+  for (int i = 0; i < n; ++i) {
+    long long t = first_d + i - dl;
+    if (t < 0 || t >= adn) continue;
+    long long k0 = t * asn / adn, k1 = std::max(k0 + 1, (t + 1) * asn / adn);
+    if (mirror) {
+      long long m0 = asn - k1, m1 = asn - k0;
+      k0 = m0;
+      k1 = m1;
+    }
+    long long a = std::max(sl + k0, 0LL), b = std::min(sl + k1, 1LL * limit);
+    if (a < b) runs[i] = {static_cast<int>(a), static_cast<int>(b - a)};
+  }
+  return runs;
+}
+
 void Stretch(DcRecord& dd, int dx, int dy, int dw, int dh, DcRecord& sd, int sx,
              int sy, int sw, int sh, const RopInfo& rop, uint32_t pat) {
   Surface& ds = dd.Target();
@@ -363,6 +391,40 @@ void Stretch(DcRecord& dd, int dx, int dy, int dw, int dh, DcRecord& sd, int sx,
                       src->Format() == PixelFormat::kXrgb32;
   std::vector<uint32_t> sbuf, dbuf;
   DirtyBox dirty;
+  // Shrinking in the BLACKONWHITE (AND) and WHITEONBLACK (OR) modes keeps
+  // what the dropped pixels had in common; COLORONCOLOR drops them.
+  const int mode = dd.state.stretch_mode;
+  if (mode != COLORONCOLOR && (std::abs(1LL * sw) > std::abs(1LL * dw) ||
+                               std::abs(1LL * sh) > std::abs(1LL * dh))) {
+    const bool use_and = mode == BLACKONWHITE;
+    std::vector<Run> xr =
+        SampleRuns(dx, dw, sx, sw, d.left, d.right - d.left, src->Width());
+    std::vector<Run> yr =
+        SampleRuns(dy, dh, sy, sh, d.top, d.bottom - d.top, src->Height());
+    for (const PixelRect& c : dd.state.clip) {
+      PixelRect p = Intersect(d, c);
+      if (p.Empty()) continue;
+      dirty.Add(p);
+      for (int y = p.top; y < p.bottom; ++y) {
+        const Run& ry = yr[y - d.top];
+        if (ry.count == 0) continue;
+        for (int x = p.left; x < p.right; ++x) {
+          const Run& rx = xr[x - d.left];
+          if (rx.count == 0) continue;
+          uint32_t v = use_and ? ~0u : 0u;
+          for (int j = ry.first; j < ry.first + ry.count; ++j)
+            for (int i = rx.first; i < rx.first + rx.count; ++i)
+              v = use_and ? (v & src->GetValue(i, j))
+                          : (v | src->GetValue(i, j));
+          conv.Convert(&v, 1);
+          uint32_t dv = rop.dst ? ds.GetValue(x, y) : 0;
+          ds.SetValue(x, y, Rop3(rop.code, pat, v, dv) & mask);
+        }
+      }
+    }
+    MarkDirty(dd, dirty.box);
+    return;
+  }
   for (const PixelRect& c : dd.state.clip) {
     PixelRect p = Intersect(d, c);
     if (p.Empty()) continue;

@@ -153,10 +153,28 @@ TEST_F(GdiRaster, StretchBltSamplesNearestPixels) {
   EXPECT_EQ(GetPixel(dst, 5, 0), Tag(0, 0));
   EXPECT_EQ(GetPixel(dst, 2, 1), Tag(1, 1));
   EXPECT_EQ(GetPixel(dst, 3, 1), Tag(0, 1));
-  // Shrinking drops pixels.
-  HDC small = Mem(1, 1);
-  EXPECT_TRUE(StretchBlt(small, 0, 0, 1, 1, dst, 0, 0, 6, 4, SRCCOPY));
-  EXPECT_NE(GetPixel(small, 0, 0), CLR_INVALID);
+}
+
+TEST_F(GdiRaster, ShrinkingFollowsTheStretchMode) {
+  // One black pixel among three white ones, shrunk to one pixel: AND keeps
+  // the black, OR the white, COLORONCOLOR samples the nearest.
+  const uint8_t bits[] = {0x70, 0};
+  HDC src = Mem(1, 1);
+  HBITMAP mono = CreateBitmap(4, 1, 1, 1, bits);
+  HGDIOBJ old = SelectObject(src, HGDIOBJ(mono));
+  HDC dst = Mem(1, 1, 1, 1);
+  struct {
+    int mode;
+    COLORREF want;
+  } cases[] = {
+      {BLACKONWHITE, kBlack}, {WHITEONBLACK, kWhite}, {COLORONCOLOR, kWhite}};
+  for (const auto& c : cases) {
+    SetStretchBltMode(dst, c.mode);
+    EXPECT_TRUE(StretchBlt(dst, 0, 0, 1, 1, src, 0, 0, 4, 1, SRCCOPY));
+    EXPECT_EQ(GetPixel(dst, 0, 0), c.want) << c.mode;
+  }
+  SelectObject(src, old);
+  DeleteObject(HGDIOBJ(mono));
 }
 
 TEST_F(GdiRaster, InvertRectTwiceRestores) {
