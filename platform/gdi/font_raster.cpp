@@ -81,14 +81,16 @@ FreeTypeLibrary& Library() {
 }
 
 // The file fontconfig gives for a family and style, or "" when none.
-std::string FindFile(const char* family, bool bold, bool italic) {
+std::string FindFile(const char* family, bool bold) {
   if (!Library().fc_ok) return "";
   FcPattern* pat = FcPatternCreate();
   if (!pat) return "";
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcPatternAddInteger(pat, FC_WEIGHT,
                       bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  // Upright faces only: slanted text is sheared from them, so it looks the
+  // same whether or not a machine has the slanted faces installed.
+  FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
   FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
@@ -125,6 +127,10 @@ class FreeTypeSized final : public Sized {
     m_.external_leading = 0;
     m_.weight = weight;
     m_.italic = italic;
+    if (italic) {
+      FT_Matrix shear{0x10000, 0x3800, 0, 0x10000};  // x += 0.22 y
+      FT_Set_Transform(face_, &shear, nullptr);
+    }
     // The average over the letters, as dialog base units are measured.
     int sum = 0, widest = 0;
     for (int c = 'A'; c <= 'Z'; ++c) sum += Advance(static_cast<uint8_t>(c));
@@ -217,7 +223,7 @@ int EmFor(FT_Face face, int height) {
 
 std::shared_ptr<Sized> OpenUncached(const char* family, const Request& request,
                                     bool bold) {
-  std::string file = FindFile(family, bold, request.italic);
+  std::string file = FindFile(family, bold);
   FT_Library lib = Library().lib;
   FT_Face face = nullptr;
   auto try_open = [&](const std::string& path) {
