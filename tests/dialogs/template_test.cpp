@@ -38,7 +38,7 @@ TEST_F(TemplateTest, ReadsWhatTheResourceCompilerWrote) {
   EXPECT_TRUE(edit.style & WS_TABSTOP);
   EXPECT_EQ(t->items[0].title.text, "&Name:");
   EXPECT_TRUE(t->items[9].style & SS_ICON);
-  EXPECT_EQ(t->items[6].title.text, "Gruppe");
+  EXPECT_EQ(t->items[5].title.text, "Gruppe");
 }
 
 TEST_F(TemplateTest, EveryTruncationIsRefusedWithoutReadingBeyond) {

@@ -287,6 +287,10 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ButtonState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   int kind = Kind(hwnd);
+  if (kind == BS_GROUPBOX && msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+    ForwardMouseBeneath(hwnd, msg, wParam, lParam);
+    return 0;
+  }
   switch (msg) {
     case WM_GETDLGCODE:
       if (kind == BS_GROUPBOX) return DLGC_STATIC;
@@ -294,9 +298,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsPush(kind)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
       return DLGC_BUTTON;
-    case WM_NCHITTEST:
-      if (kind == BS_GROUPBOX) return HTTRANSPARENT;
-      break;
     case WM_SETFONT:
       s->font = HFONT(wParam);
       if (LOWORD(static_cast<DWORD>(lParam)))

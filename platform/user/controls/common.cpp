@@ -19,6 +19,29 @@ char* BufferOfLParam(LPARAM lParam) {
   return static_cast<char*>(LParamToPtr(lParam));
 }
 
+bool ForwardMouseBeneath(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg < WM_MOUSEFIRST || msg > WM_MOUSELAST) return false;
+  POINT pt = MAKEPOINT(static_cast<DWORD>(lParam));
+  ClientToScreen(hwnd, &pt);
+  int guard = 0;
+  for (HWND s = GetWindow(hwnd, GW_HWNDNEXT); s && guard < 4096;
+       s = GetWindow(s, GW_HWNDNEXT), ++guard) {
+    LONG style = GetWindowLong(s, GWL_STYLE);
+    if (!(style & WS_VISIBLE)) continue;
+    RECT r;
+    GetWindowRect(s, &r);
+    if (!PtInRect(&r, pt)) continue;
+    if (style & WS_DISABLED) return false;
+    POINT local = pt;
+    ScreenToClient(s, &local);
+    SendMessage(
+        s, msg, wParam,
+        MAKELONG(static_cast<WORD>(local.x), static_cast<WORD>(local.y)));
+    return true;
+  }
+  return false;
+}
+
 std::string WindowText(HWND hwnd) {
   int len = GetWindowTextLength(hwnd);
   if (len <= 0) return {};

@@ -18,6 +18,11 @@ const char* TextOfLParam(LPARAM lParam);
 // The buffer of a WM_GETTEXT (null when there is none).
 char* BufferOfLParam(LPARAM lParam);
 
+// Passes a mouse message of a control that is transparent to the mouse
+// (a static, a group box) on to the sibling beneath the pointer, as if the
+// control were not there. Answers whether a sibling took it.
+bool ForwardMouseBeneath(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 // The whole text of a window, through WM_GETTEXT.
 std::string WindowText(HWND hwnd);
 

@@ -88,6 +88,10 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_statics[hwnd.value] = std::make_unique<StaticState>();
   StaticState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+    ForwardMouseBeneath(hwnd, msg, wParam, lParam);
+    return 0;
+  }
   switch (msg) {
     case WM_SETFONT:
       s->font = HFONT(wParam);
@@ -112,8 +116,6 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return s->icon.value;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
