@@ -285,6 +285,27 @@ TEST_F(DibTransfer, DibDriverStoresTableIndices) {
   }
 }
 
+// A 24-bit DIB as the driver's surface stores blue, green, red bytes.
+TEST_F(DibTransfer, DibDriverOverTwentyFourBits) {
+  auto table = Table256();
+  PackedDib src = MakeDib(3, 1, 8, table, {7, 8, 9, 0});
+  PackedDib dst = MakeDib(3, 1, 24, {}, std::vector<uint8_t>(12, 0xAA));
+  HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+  ASSERT_TRUE(dc);
+  SetDIBitsToDevice(dc, 0, 0, 3, 1, 0, 0, 0, 1, src.bits(), src.info(),
+                    DIB_RGB_COLORS);
+  DeleteDC(dc);
+  std::vector<uint8_t> want;
+  for (int i : {7, 8, 9})
+    want.insert(want.end(), {static_cast<uint8_t>(table[i]),
+                             static_cast<uint8_t>(table[i] >> 8),
+                             static_cast<uint8_t>(table[i] >> 16)});
+  want.insert(want.end(), 3, 0xAA);  // the row's padding is left alone
+  EXPECT_EQ(std::vector<uint8_t>(dst.bits(), dst.bits() + 12), want);
+  FreeDib(dst);
+  FreeDib(src);
+}
+
 // A crop through the driver: the source rectangle counted from the bottom.
 TEST_F(DibTransfer, StretchDIBitsCropsAndStretches) {
   auto table = Table256();
