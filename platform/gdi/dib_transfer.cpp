@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -326,6 +327,14 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
                   first_row, rows);
 }
 
+// Coordinates a 16-bit caller can give (with room for the map mode's
+// scaling); anything far beyond is refused before any sum can overflow.
+bool Reasonable(std::initializer_list<int> values) {
+  for (int v : values)
+    if (v < -(1 << 20) || v > (1 << 20)) return false;
+  return true;
+}
+
 // The colour table GetDIBits hands out for a bit count.
 std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
                                const BitmapRecord& bmp) {
@@ -441,6 +450,7 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
                       UINT usage) {
   DcRecord* r = GetDc(dc);
   if (!r || width < 0 || height < 0 || numScans == 0) return 0;
+  if (!Reasonable({xDest, yDest, width, height, xSrc, ySrc})) return 0;
   dib::PixelSource src;
   if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
   int x = xDest, y = yDest;
@@ -458,6 +468,9 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
                   DWORD rop) {
   DcRecord* r = GetDc(dc);
   if (!r || !Rop::Known(rop) || widthSrc <= 0 || heightSrc <= 0) return 0;
+  if (!Reasonable({xDest, yDest, widthDest, heightDest, xSrc, ySrc, widthSrc,
+                   heightSrc}))
+    return 0;
   dib::PixelSource src;
   if (!LoadSource(info, bits, usage, 0, 0x7FFFFFFF, src)) return 0;
   int x0 = xDest, y0 = yDest, x1 = xDest + widthDest, y1 = yDest + heightDest;

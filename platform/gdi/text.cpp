@@ -182,7 +182,9 @@ HFONT CreateFont(int height, int width, int escapement, int orientation,
 
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
   DcRecord* r = GetDc(dc);
-  if (!r || count < 0 || (count > 0 && !text)) return FALSE;
+  // Counts and positions beyond what a 16-bit caller can pass are refused.
+  if (!r || count < 0 || count > 0x7FFF || (count > 0 && !text)) return FALSE;
+  if (x < -0x8000 || x > 0x7FFF || y < -0x8000 || y > 0x7FFF) return FALSE;
   if (count == 0) return TRUE;
   DcFont f = FontOf(*r);
   r->LpToDp(x, y);
@@ -193,7 +195,7 @@ BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) {
 
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count) {
   DcRecord* r = GetDc(dc);
-  if (!r || count < 0 || (count > 0 && !text)) return 0;
+  if (!r || count < 0 || count > 0x7FFF || (count > 0 && !text)) return 0;
   DcFont f = FontOf(*r);
   int w =
       count > 0
@@ -239,6 +241,7 @@ int DrawText(HDC dc, LPCSTR text, int count, RECT FAR* rect, UINT format) {
   DcRecord* r = GetDc(dc);
   if (!r || !rect || !text) return 0;
   size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
+  if (n > 0x7FFF) return 0;
   DcFont f = FontOf(*r);
   const plat::gdi::font::Metrics& m = f.sized->metrics();
 
