@@ -1,4 +1,5 @@
-// Without its picture the saver says so in the toolkit's warning boxes,
+// Without a picture it can show (none at all, or one in the OS/2 form with
+// its 12-byte header) the saver says so in the toolkit's warning boxes,
 // shows a black screen, still ends on a key, and leaves nothing behind.
 #include <gtest/gtest.h>
 
@@ -17,10 +18,16 @@ namespace {
 class NoPictureTest : public quibtest::PlatformTest {
  protected:
   void Configure(plat::RuntimeOptions& options) override {
-    // one Enter for each of the three boxes, then a key that ends the saver
+    // one Enter for each box, then a key that ends the saver
+#ifdef QUIB_DAMAGED_PICTURE
+    const int boxes = 2;
+#else
+    const int boxes = 3;
+#endif
     std::string path = WinDir() + "/nopicture.script";
-    std::ofstream(path) << "key RETURN\nwait 10\nkey RETURN\nwait 10\n"
-                           "key RETURN\nwait 3000\nkey SPACE\n";
+    std::ofstream script(path);
+    for (int i = 0; i < boxes; i++) script << "key RETURN\nwait 10\n";
+    script << "wait 3000\nkey SPACE\n";
     std::ofstream(WinDir() + "/control.ini")
         << "[ScreenSaver.Quib]\r\nSound=1\r\n";
     options.script_path = path;
@@ -44,9 +51,14 @@ TEST_F(NoPictureTest, WarnsRunsBlackAndEnds) {
     EXPECT_EQ(quibtest::QuibResult::Field(line, "type"), "0x2030");
     texts.push_back(quibtest::QuibResult::Field(line, "text"));
   }
+#ifdef QUIB_DAMAGED_PICTURE
+  // both palettes refuse the header; the device bitmap fails without a box
+  EXPECT_EQ(texts, (std::vector<std::string>{"Fehler 4", "Fehler 4"}));
+#else
   EXPECT_EQ(texts,
             (std::vector<std::string>{"Fehler 3", "Fehler 3",
                                       "DIBtoDDB: Keine DIB vorhanden!"}));
+#endif
   // no picture, no lens, no fanfare
   EXPECT_EQ(all.find(" sound "), std::string::npos);
   EXPECT_GE(plat::NowMs(), 3000u);
