@@ -182,6 +182,45 @@ TEST_F(DibTransfer, RoundTripsAtEveryBitCount) {
   }
 }
 
+// Run-length output: no size before the bits are made (the toolkit reads
+// that as "unknown"); into a block large enough, a stream of the pixels.
+TEST_F(DibTransfer, GetDIBitsRunLengthOutput) {
+  auto table = Table256();
+  std::vector<uint32_t> idx(9 * 2);
+  for (int i = 0; i < 18; ++i) idx[i] = i < 9 ? 4 : static_cast<uint32_t>(i);
+  PackedDib d = MakeDib(9, 2, 8, table, Pack(9, 2, 8, idx));
+  HBITMAP bmp = CreateDIBitmap(screen_, d.header(), CBM_INIT, d.bits(),
+                               d.info(), DIB_RGB_COLORS);
+  ASSERT_TRUE(bmp);
+  HPALETTE pal = PaletteOf(table);
+  HPALETTE old = SelectPalette(screen_, pal, FALSE);
+  PackedDib out = MakeDib(9, 2, 8, table, {}, BI_RLE8, 40 + 1024 + 256);
+  out.header()->biSizeImage = 12345;
+  ASSERT_NE(GetDIBits(screen_, bmp, 0, 2, nullptr, out.info(), DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(out.header()->biSizeImage, 0u);
+  EXPECT_EQ(
+      GetDIBits(screen_, bmp, 0, 2, out.bits(), out.info(), DIB_RGB_COLORS), 2);
+  DWORD n = out.header()->biSizeImage;
+  ASSERT_GT(n, 0u);
+  ASSERT_LE(n, 256u);
+  // Drawn back through the driver, the stream gives the indices.
+  PackedDib back = MakeDib(9, 2, 8, table, std::vector<uint8_t>(24, 0));
+  HDC dc = CreateDC("DIB", nullptr, nullptr, back.p);
+  ASSERT_TRUE(dc);
+  SetDIBitsToDevice(dc, 0, 0, 9, 2, 0, 0, 0, 2, out.bits(), out.info(),
+                    DIB_RGB_COLORS);
+  DeleteDC(dc);
+  EXPECT_EQ(std::vector<uint8_t>(back.bits(), back.bits() + 24),
+            Pack(9, 2, 8, idx));
+  SelectPalette(screen_, old, FALSE);
+  DeleteObject(HGDIOBJ(pal));
+  DeleteObject(HGDIOBJ(bmp));
+  FreeDib(back);
+  FreeDib(out);
+  FreeDib(d);
+}
+
 // GetDIBits maps colours to the nearest entry of the table it hands out.
 TEST_F(DibTransfer, GetDIBitsMapsColoursToTheTable) {
   HDC mem = Mem(3, 1);
