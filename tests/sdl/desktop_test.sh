@@ -1,0 +1,249 @@
+#!/usr/bin/env bash
+# The real quib on an X display of its own (Xvfb, 1024x768): the saver's
+# fullscreen window and its picture, its reaction to pointer moves and to a
+# window manager's close request, the bounce sound through SDL's disk audio
+# driver, and the configuration dialog in a window.
+#
+#   desktop_test.sh QUIB PROBE SOURCE_DIR
+set -u
+
+quib=$1
+probe=$2
+src=$3
+
+for tool in Xvfb xdotool xwd convert; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
+    exit 77
+  fi
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-sdl.XXXXXX")
+xvfb_pid=
+quib_pid=
+failed=0
+
+cleanup() {
+  if [ -n "$quib_pid" ] && kill -0 "$quib_pid" 2>/dev/null; then
+    kill -KILL "$quib_pid" 2>/dev/null
+    wait "$quib_pid" 2>/dev/null
+  fi
+  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*"
+  failed=1
+}
+
+show_log() {
+  echo "--- quib output:"
+  cat "$tmp/quib.log" 2>/dev/null
+  echo "--- trace:"
+  tail -n 20 "$1" 2>/dev/null
+  echo "---"
+}
+
+# Xvfb picks a free display itself and names it on the descriptor.
+Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  9>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$tmp/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+echo "Xvfb on $DISPLAY"
+
+export SDL_VIDEODRIVER=x11
+unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_LIMIT_MS
+unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
+# SDL and the X libraries keep some memory of their own until the process
+# ends; only their frames are suppressed.
+export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# start_quib ARG...: runs quib in the background (quib_pid).
+start_quib() {
+  : >"$tmp/quib.log"
+  (cd "$tmp" && exec "$quib" "$@") >"$tmp/quib.log" 2>&1 &
+  quib_pid=$!
+}
+
+alive() { kill -0 "$quib_pid" 2>/dev/null; }
+
+# wait_exit SECONDS: waits for quib to end; its exit code in $code, 999 when
+# it had to be killed.
+wait_exit() {
+  local n=$(($1 * 10))
+  while alive && [ "$n" -gt 0 ]; do
+    sleep 0.1
+    n=$((n - 1))
+  done
+  if alive; then
+    kill -KILL "$quib_pid" 2>/dev/null
+    wait "$quib_pid" 2>/dev/null
+    code=999
+  else
+    wait "$quib_pid"
+    code=$?
+  fi
+  quib_pid=
+}
+
+# find_window: the id of quib's window (titled "Quib"), in $wid.
+find_window() {
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quib$' \
+    2>/dev/null | head -n 1)
+  [ -n "$wid" ]
+}
+
+# wait_for TEXT FILE SECONDS
+wait_for() {
+  local n=$(($3 * 10))
+  while ! grep -q -- "$1" "$2" 2>/dev/null && [ "$n" -gt 0 ]; do
+    sleep 0.1
+    n=$((n - 1))
+  done
+  grep -q -- "$1" "$2" 2>/dev/null
+}
+
+shot() {
+  xwd -root -silent | convert xwd:- ppm:"$tmp/shot.ppm"
+}
+
+# ---- the saver: window, picture, pointer, close request ----
+export QUIB_WINDIR="$tmp/saver"
+export QUIB_TRACE="$tmp/saver.trace"
+start_quib /s
+if ! find_window; then
+  fail "saver: no window appeared"
+  show_log "$QUIB_TRACE"
+else
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  if [ "$X" != 0 ] || [ "$Y" != 0 ] || [ "$WIDTH" != 1024 ] ||
+    [ "$HEIGHT" != 768 ]; then
+    fail "saver: window at $X,$Y size ${WIDTH}x$HEIGHT, not the screen"
+  fi
+  # The lens crosses the picture's middle about 5 s after the start; until
+  # then the disc is cut by the picture's edge.
+  whole=0
+  for _ in $(seq 60); do
+    alive || break
+    shot
+    "$probe" disc "$tmp/shot.ppm" >"$tmp/disc.txt"
+    r=$?
+    if [ "$r" = 0 ]; then
+      whole=1
+      break
+    fi
+    if [ "$r" = 1 ]; then
+      cat "$tmp/disc.txt"
+      convert "$tmp/shot.ppm" "$tmp/bad.png" 2>/dev/null
+      break
+    fi
+    sleep 0.2
+  done
+  cat "$tmp/disc.txt"
+  [ "$whole" = 1 ] || fail "saver: no screenshot showed one whole disc on black"
+
+  # Jitter: 2 pixels in all.
+  xdotool mousemove_relative 1 0
+  sleep 0.3
+  xdotool mousemove_relative 0 1
+  sleep 1.5
+  alive || fail "saver: a move of 2 pixels ended it"
+
+  "$probe" close "$wid" || fail "saver: close request not sent"
+  sleep 1.5
+  alive || fail "saver: the window manager's close request ended it"
+
+  xdotool mousemove_relative 200 0
+  wait_exit 10
+  [ "$code" = 0 ] || {
+    fail "saver: a large move gave exit code $code, not 0"
+    show_log "$QUIB_TRACE"
+  }
+fi
+[ -n "$quib_pid" ] && wait_exit 0
+
+# ---- the bounce sound through the disk audio driver ----
+export QUIB_WINDIR="$tmp/sound"
+export QUIB_TRACE="$tmp/sound.trace"
+mkdir -p "$QUIB_WINDIR"
+printf '[ScreenSaver.Quib]\r\nSound=1\r\n' >"$QUIB_WINDIR/control.ini"
+# A faster system tick brings the first bounce after about 1.5 s.
+QUIB_TICK_MS=10 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/audio.raw" \
+  start_quib /s
+if ! wait_for ' sound ' "$QUIB_TRACE" 20; then
+  fail "sound: no bounce sound within 20 s"
+  show_log "$QUIB_TRACE"
+else
+  # A key while the sound plays waits in the queue until it has ended.
+  sleep 1
+  xdotool key space
+  sleep 2
+  alive || fail "sound: a key ended the saver while the sound played"
+  wait_exit 15
+  [ "$code" = 0 ] || {
+    fail "sound: exit code $code, not 0"
+    show_log "$QUIB_TRACE"
+  }
+  played=$(awk '$2 == "sound" { print $1; exit }' "$QUIB_TRACE")
+  ended=$(awk '$2 == "exit" { print $1 }' "$QUIB_TRACE")
+  ms=$(awk '$2 == "sound" { sub("ms=", "", $4); print $4; exit }' \
+    "$QUIB_TRACE")
+  echo "sound at $played ms for $ms ms, exit at $ended ms"
+  if [ -z "$ended" ] || [ $((ended - played)) -lt "$ms" ]; then
+    fail "sound: the saver ended before the sound had played"
+  fi
+  "$probe" samples "$tmp/audio.raw" "$src/resources/fan.wav" ||
+    fail "sound: the disk audio file lacks the bounce sound's samples"
+fi
+[ -n "$quib_pid" ] && wait_exit 0
+
+# ---- the configuration dialog in a window ----
+export QUIB_WINDIR="$tmp/config"
+export QUIB_TRACE="$tmp/config.trace"
+for how in escape close; do
+  start_quib /c
+  if ! find_window || ! wait_for 'dialog-shown id=2003' "$QUIB_TRACE" 10; then
+    fail "configuration ($how): no dialog window"
+    show_log "$QUIB_TRACE"
+    wait_exit 0
+    continue
+  fi
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  if [ "$WIDTH" -ge 1024 ] && [ "$HEIGHT" -ge 768 ]; then
+    fail "configuration: the window covers the whole screen"
+  fi
+  sleep 0.5
+  if [ "$how" = escape ]; then
+    xdotool mousemove --window "$wid" 20 20
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    xdotool key Escape
+  else
+    "$probe" close "$wid"
+  fi
+  wait_exit 10
+  [ "$code" = 1 ] || {
+    fail "configuration ($how): exit code $code, not 1"
+    show_log "$QUIB_TRACE"
+  }
+done
+
+if [ "$failed" = 0 ]; then
+  echo "PASS"
+  exit 0
+fi
+exit 1

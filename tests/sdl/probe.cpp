@@ -1,0 +1,197 @@
+// Helpers of the desktop test, one command each:
+//   probe disc SHOT.ppm       the screenshot shows one disc of picture on
+//                             black: exit 0 when the whole disc is in view,
+//                             2 while it is cut (or not there yet), 1 when
+//                             picture shows where no lens can be
+//   probe samples RAW WAV     the disk-audio file RAW holds the samples of
+//                             WAV's data chunk, whole and in order
+//   probe close WINDOW        sends the window manager's close request
+//                             (WM_DELETE_WINDOW) to an X window
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool ReadFile(const char* path, std::vector<uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in),
+             std::istreambuf_iterator<char>());
+  return true;
+}
+
+// A binary PPM (P6, 8 bits a channel).
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool ReadPpm(const char* path, Image& img) {
+  std::vector<uint8_t> f;
+  if (!ReadFile(path, f) || f.size() < 2 || f[0] != 'P' || f[1] != '6')
+    return false;
+  size_t i = 2;
+  long fields[3] = {};
+  for (long& v : fields) {
+    for (;;) {
+      while (i < f.size() && std::isspace(f[i])) ++i;
+      if (i < f.size() && f[i] == '#') {
+        while (i < f.size() && f[i] != '\n') ++i;
+        continue;
+      }
+      break;
+    }
+    if (i >= f.size() || !std::isdigit(f[i])) return false;
+    v = 0;
+    while (i < f.size() && std::isdigit(f[i]) && v < 100000)
+      v = v * 10 + (f[i++] - '0');
+  }
+  ++i;  // the one blank after the maximum
+  if (fields[0] <= 0 || fields[1] <= 0 || fields[2] != 255) return false;
+  size_t need = static_cast<size_t>(fields[0]) * fields[1] * 3;
+  if (i > f.size() || f.size() - i < need) return false;
+  img.width = static_cast<int>(fields[0]);
+  img.height = static_cast<int>(fields[1]);
+  img.rgb.assign(f.begin() + static_cast<long>(i),
+                 f.begin() + static_cast<long>(i + need));
+  return true;
+}
+
+int Disc(const char* path) {
+  Image img;
+  if (!ReadPpm(path, img)) {
+    std::fprintf(stderr, "disc: %s is no binary PPM\n", path);
+    return 1;
+  }
+  auto lit = [&](int x, int y) {
+    const uint8_t* p = &img.rgb[(static_cast<size_t>(y) * img.width + x) * 3];
+    return std::max({p[0], p[1], p[2]}) > 24;
+  };
+  long count = 0;
+  int l = img.width, t = img.height, r = -1, b = -1;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      if (lit(x, y)) {
+        ++count;
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x);
+        b = std::max(b, y);
+      }
+  const int lens = img.width / 3 + 10;
+  if (count == 0) {
+    std::printf("disc: all black\n");
+    return 2;
+  }
+  int w = r - l + 1, h = b - t + 1;
+  std::printf("disc: %ld lit pixels in %dx%d at %d,%d (lens %d)\n", count, w, h,
+              l, t, lens);
+  if (w > lens || h > lens) {
+    std::printf("disc: picture outside one lens square\n");
+    return 1;
+  }
+  // The circle is the square inset by 4 pixels on each side.
+  if (w < lens - 8 - 6 || h < lens - 8 - 6) return 2;
+  // Whole: the corners of its box are black, and it fills about pi/4 of
+  // the box (less where the picture itself is dark).
+  int c = w / 10;
+  long corner = 0;
+  for (int y = 0; y < c; ++y)
+    for (int x = 0; x < c; ++x)
+      corner += lit(l + x, t + y) + lit(r - x, t + y) + lit(l + x, b - y) +
+                lit(r - x, b - y);
+  double fill = static_cast<double>(count) / (static_cast<double>(w) * h);
+  std::printf("disc: whole, fill %.3f, %ld lit in the corners\n", fill, corner);
+  if (corner > 0 || fill < 0.55 || fill > 0.80) {
+    std::printf("disc: not round\n");
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+int Samples(const char* raw_path, const char* wav_path) {
+  std::vector<uint8_t> raw, wav;
+  if (!ReadFile(raw_path, raw)) {
+    std::printf("samples: no audio file %s\n", raw_path);
+    return 1;
+  }
+  if (!ReadFile(wav_path, wav) || wav.size() < 12 ||
+      std::memcmp(wav.data(), "RIFF", 4) != 0) {
+    std::fprintf(stderr, "samples: %s is no RIFF file\n", wav_path);
+    return 1;
+  }
+  size_t i = 12;
+  while (i + 8 <= wav.size()) {
+    uint32_t size = Le32(&wav[i + 4]);
+    if (size > wav.size() - i - 8) break;
+    if (std::memcmp(&wav[i], "data", 4) == 0) {
+      auto begin = wav.begin() + static_cast<long>(i + 8);
+      auto end = begin + size;
+      auto at = std::search(raw.begin(), raw.end(), begin, end);
+      if (size == 0 || at == raw.end()) {
+        std::printf("samples: the %u samples are not in %s (%zu bytes)\n", size,
+                    raw_path, raw.size());
+        return 1;
+      }
+      std::printf("samples: %u samples at offset %ld of %zu bytes\n", size,
+                  static_cast<long>(at - raw.begin()), raw.size());
+      return 0;
+    }
+    i += 8 + size + (size & 1);
+  }
+  std::fprintf(stderr, "samples: %s has no data chunk\n", wav_path);
+  return 1;
+}
+
+int Close(const char* window) {
+  char* end = nullptr;
+  unsigned long id = std::strtoul(window, &end, 0);
+  if (!end || *end || id == 0) {
+    std::fprintf(stderr, "close: bad window id '%s'\n", window);
+    return 1;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "close: no display\n");
+    return 1;
+  }
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = id;
+  ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  Status ok = XSendEvent(d, id, False, NoEventMask, &ev);
+  XSync(d, False);
+  XCloseDisplay(d);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  if (cmd == "disc" && argc == 3) return Disc(argv[2]);
+  if (cmd == "samples" && argc == 4) return Samples(argv[2], argv[3]);
+  if (cmd == "close" && argc == 3) return Close(argv[2]);
+  std::fprintf(stderr,
+               "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW\n");
+  return 1;
+}
