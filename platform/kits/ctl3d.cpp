@@ -32,11 +32,13 @@ void ResetCtl3d() { g_registered.clear(); }
 }  // namespace plat::kits
 
 BOOL Ctl3dRegister(HINSTANCE inst) {
+  plat::dialogs::EnsureClasses();
   ++plat::kits::g_registered[inst.value].count;
   return TRUE;
 }
 
 BOOL Ctl3dAutoSubclass(HINSTANCE inst) {
+  plat::dialogs::EnsureClasses();
   auto it = plat::kits::g_registered.find(inst.value);
   if (it == plat::kits::g_registered.end() || it->second.count <= 0)
     return FALSE;
@@ -45,6 +47,7 @@ BOOL Ctl3dAutoSubclass(HINSTANCE inst) {
 }
 
 BOOL Ctl3dUnregister(HINSTANCE inst) {
+  plat::dialogs::EnsureClasses();
   auto it = plat::kits::g_registered.find(inst.value);
   if (it == plat::kits::g_registered.end()) return TRUE;
   if (--it->second.count <= 0) plat::kits::g_registered.erase(it);

@@ -1,5 +1,6 @@
 // The dialog manager: dialog windows from templates, the modal loop, the
 // default dialog procedure and the dialog keys.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,9 @@ struct DialogState {
   bool ended = false;
   int result = 0;
   ModalFrame* frame = nullptr;
+  // The controls in template order: the order of Tab, groups and
+  // mnemonics, whatever the drawing order of the windows.
+  std::vector<HWND> order;
 };
 
 std::unordered_map<uint16_t, std::unique_ptr<DialogState>> g_dialogs;
@@ -51,10 +55,18 @@ bool Focusable(HWND h) {
 }
 
 std::vector<HWND> Children(HWND dlg) {
-  std::vector<HWND> kids;
-  for (HWND c = GetWindow(dlg, GW_CHILD); c && kids.size() < 4096;
+  std::vector<HWND> zorder;
+  for (HWND c = GetWindow(dlg, GW_CHILD); c && zorder.size() < 4096;
        c = GetWindow(c, GW_HWNDNEXT))
-    kids.push_back(c);
+    zorder.push_back(c);
+  DialogState* s = Find(dlg);
+  if (!s || s->order.empty()) return zorder;
+  std::vector<HWND> kids;
+  for (HWND c : s->order)
+    if (std::find(zorder.begin(), zorder.end(), c) != zorder.end())
+      kids.push_back(c);
+  for (HWND c : zorder)
+    if (std::find(kids.begin(), kids.end(), c) == kids.end()) kids.push_back(c);
   return kids;
 }
 
@@ -353,20 +365,26 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(hwnd, msg, wParam, lParam);
 }
 
-void RegisterOne(const char* name, WNDPROC proc, UINT style, int extra) {
+bool RegisterOne(const char* name, WNDPROC proc, UINT style, int extra) {
   WNDCLASS wc{};
   wc.style = CS_GLOBALCLASS | style;
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = extra;
   wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
   wc.lpszClassName = name;
-  RegisterClass(&wc);  // fails harmlessly when it is registered already
+  return RegisterClass(&wc) != 0;  // fails when it is registered already
 }
 
 }  // namespace
 
 void EnsureClasses() {
-  RegisterOne(kDialogClass, DialogWindowProc, CS_SAVEBITS, 30);
+  // The dialog class is missing only on a fresh platform: what is left of
+  // an earlier run is forgotten then.
+  if (RegisterOne(kDialogClass, DialogWindowProc, CS_SAVEBITS, 30)) {
+    g_dialogs.clear();
+    ForgetControls();
+    kits::ResetCtl3d();
+  }
   RegisterOne("STATIC", StaticProc, 0, 0);
   RegisterOne("BUTTON", ButtonProc, CS_HREDRAW | CS_VREDRAW, 0);
   RegisterOne("EDIT", EditProc, 0, 0);
@@ -484,6 +502,7 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   }
   MoveWindow(dlg, left, top, ww, wh, FALSE);
 
+  std::vector<HWND> group_boxes;
   for (const TemplateItem& item : tmpl.items) {
     std::string cls_name = item.window_class.is_ordinal
                                ? BuiltinClassName(item.window_class.ordinal)
@@ -509,10 +528,19 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
       if (icon) SendMessage(c, STM_SETICON, icon.value, 0);
     }
     s = Find(dlg);
-    if (s && !s->def_id && cls_name == "BUTTON" &&
+    if (!s) return HWND();
+    s->order.push_back(c);
+    if (!s->def_id && cls_name == "BUTTON" &&
         (item.style & 0x0F) == BS_DEFPUSHBUTTON)
       s->def_id = item.id;
+    if (cls_name == "BUTTON" && (item.style & 0x0F) == BS_GROUPBOX)
+      group_boxes.push_back(c);
   }
+  // Group boxes frame other controls: they go beneath them, so that what
+  // they frame shows and takes the mouse.
+  for (HWND g : group_boxes)
+    SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   s = Find(dlg);
   if (!s) return HWND();
   s->proc = proc;

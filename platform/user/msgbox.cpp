@@ -220,7 +220,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::vector<HWND> also;
   bool task_modal = (type & (MB_TASKMODAL | MB_SYSTEMMODAL)) != 0;
   if (task_modal) {
-    for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w;
+    for (HWND w = GetTopWindow(HWND()); w && also.size() < 4096;
          w = GetWindow(w, GW_HWNDNEXT))
       also.push_back(w);
   }

@@ -29,9 +29,11 @@ void FeedNext() {
 LRESULT DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_TIMER) {
     if (g_next < g_steps.size() && plat::headless::ScriptDone()) {
+      // The next input goes in first: it runs only when the module is idle
+      // again, after this check, or inside a modal loop the check opens.
       size_t i = g_next++;
-      if (g_steps[i].check) g_steps[i].check();
       FeedNext();
+      if (g_steps[i].check) g_steps[i].check();
     }
     return 0;
   }
@@ -55,6 +57,7 @@ BOOL RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     default:
+      if (msg >= WM_USER) r.user_messages.push_back(msg);
       return FALSE;
   }
 }

@@ -24,6 +24,7 @@ struct Record {
   HWND dlg;
   std::vector<std::pair<WORD, WORD>> commands;  // id, notification code
   int init_calls = 0;
+  std::vector<UINT> user_messages;  // WM_USER and above
 };
 
 class DialogTest : public quibtest::PlatformTest {

@@ -40,10 +40,7 @@ bool IsRadio(int kind) {
   return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
 }
 
-void Redraw(HWND h) {
-  InvalidateRect(h, nullptr, TRUE);
-  UpdateWindow(h);
-}
+void Redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
 // Unchecks the other automatic radio buttons of the group.
 void UncheckGroup(HWND hwnd) {

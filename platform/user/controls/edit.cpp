@@ -95,10 +95,7 @@ class FontDC {
   HGDIOBJ old_;
 };
 
-void Redraw(HWND hwnd) {
-  InvalidateRect(hwnd, nullptr, FALSE);
-  UpdateWindow(hwnd);
-}
+void Redraw(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
 
 // Replaces the selection by `ins`, as far as the limit and the field's
 // width allow. Answers whether the text changed.
