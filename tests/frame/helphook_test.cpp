@@ -73,12 +73,15 @@ class HelpHook : public quibtest::PlatformTest {
   std::vector<HWND> HelpPosted() {
     std::vector<HWND> out;
     MSG m;
-    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+    for (int guard = 0; guard < 1000 && PeekMessage(&m, NULL, 0, 0, PM_REMOVE);
+         ++guard) {
+      if (m.message == WM_PAINT) DispatchMessage(&m);
       if (m.message == wHelpMessage) {
         EXPECT_EQ(m.wParam, 0);
         EXPECT_EQ(m.lParam, 0);
         out.push_back(m.hwnd);
       }
+    }
     return out;
   }
 

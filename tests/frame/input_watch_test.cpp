@@ -54,20 +54,44 @@ class InputWatch : public quibtest::PlatformTest {
                                           szIniFile));
   }
 
-  // Removes everything queued so far; answers whether WM_CLOSE was among it.
-  bool Drain() {
-    bool closed = false;
+  // Takes everything queued so far: paints and timers are handled, the
+  // rest is handed back undispatched.
+  static std::vector<MSG> TakeQueued() {
+    std::vector<MSG> out;
     MSG m;
-    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
-      if (m.message == WM_CLOSE && m.hwnd == hwnd_) closed = true;
-    return closed;
+    for (int guard = 0; guard < 1000 && PeekMessage(&m, NULL, 0, 0, PM_REMOVE);
+         ++guard) {
+      if (m.message == WM_PAINT || m.message == WM_TIMER)
+        DispatchMessage(&m);
+      else
+        out.push_back(m);
+    }
+    return out;
   }
+  int Closes() {
+    int n = 0;
+    for (const MSG& m : TakeQueued())
+      if (m.message == WM_CLOSE && m.hwnd == hwnd_) ++n;
+    return n;
+  }
+  // Empties the queue; answers whether a close of the window was in it.
+  bool Drain() { return Closes() > 0; }
 
   // The pointer goes to (x, y) and the window hears of it with coordinates
   // of its own that must not count.
   LRESULT MoveTo(int x, int y) {
     SetCursorPos(x, y);
     return DefaultSaverProc(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(5, 5));
+  }
+
+  // Unlock prompts shown so far.
+  size_t Prompts() {
+    std::string t = Trace();
+    size_t n = 0;
+    for (size_t at = t.find("dialog-shown id=2001"); at != std::string::npos;
+         at = t.find("dialog-shown id=2001", at + 1))
+      ++n;
+    return n;
   }
 
   POINT Cursor() {
@@ -160,11 +184,7 @@ TEST_F(InputWatch, AfterYesFurtherInputIsSwallowed) {
   EXPECT_EQ(DefaultSaverProc(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0), 0);
   EXPECT_EQ(MoveTo(300, 300), 0);
   // One close only, and the gate stays shut.
-  MSG m;
-  int closes = 0;
-  while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
-    if (m.message == WM_CLOSE) ++closes;
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(Closes(), 1);
   EXPECT_TRUE(fUnlockInProgress);
 }
 
@@ -185,9 +205,8 @@ TEST_F(InputWatch, StaysActiveLookingUnlessUnlocking) {
 
 TEST_F(InputWatch, DestroyPostsQuit) {
   DestroyWindow(hwnd_);
-  MSG m;
   bool quit = false;
-  while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+  for (const MSG& m : TakeQueued())
     if (m.message == WM_QUIT) {
       quit = true;
       EXPECT_EQ(m.wParam, 0);
@@ -227,16 +246,16 @@ TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
       hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
   MoveTo(100, 100);
   MoveTo(110, 100);  // asks; the prompt is cancelled
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_EQ(Prompts(), 1u);
   EXPECT_FALSE(Drain());
   EXPECT_FALSE(fUnlockInProgress);
   EXPECT_FALSE(fBaselineRecorded);
   EXPECT_EQ(GetFocus(), hwnd_);
   MoveTo(111, 100);  // only the new baseline
   MoveTo(114, 100);  // 3 from it
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_EQ(Prompts(), 1u);
   MoveTo(115, 100);  // 4 from it: asks again
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 2u);
+  EXPECT_EQ(Prompts(), 2u);
   EXPECT_FALSE(Drain());
 }
 
@@ -246,11 +265,11 @@ TEST_F(InputWatch, RefusalAfterAKeyKeepsTheBaseline) {
       hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
   MoveTo(100, 100);
   DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_EQ(Prompts(), 1u);
   EXPECT_TRUE(fBaselineRecorded);
   EXPECT_FALSE(fUnlockInProgress);
   MoveTo(104, 100);  // 4 from the old baseline
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 2u);
+  EXPECT_EQ(Prompts(), 2u);
   EXPECT_FALSE(Drain());
 }
 
@@ -272,7 +291,7 @@ TEST_F(InputWatch, InputWhileThePromptRunsIsSwallowed) {
        prompt_driver::Type("")});  // no password stored: unlocks
   MoveTo(100, 100);
   DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
-  EXPECT_EQ(prompt_driver::S().dialogs_seen.size(), 1u);
+  EXPECT_EQ(Prompts(), 1u);
   EXPECT_EQ(answers, (std::vector<LRESULT>{0, 0, 0, 1}));
   EXPECT_TRUE(Drain());  // the empty entry unlocked
   EXPECT_TRUE(fUnlockInProgress);

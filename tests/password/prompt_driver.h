@@ -2,7 +2,8 @@
 // modal loops. A timer of a window that stays alive (the saver window under
 // test) fires while the dialogs run; each firing hands the dialog that holds
 // the focus to the next step. A dialog still up when the steps have run out
-// is cancelled, so a failing test never hangs.
+// is cancelled, so a failing test never hangs. A long scripted wait keeps
+// the platform's clock running while the modal loops wait.
 #pragma once
 
 #include <deque>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/headless.h"
 #include "win.h"
 
 namespace prompt_driver {
@@ -65,6 +67,7 @@ inline void Start(HWND timer_window, std::deque<Step> steps) {
   S().timer_window = timer_window;
   S().steps = std::move(steps);
   SetTimer(timer_window, kTimerId, 10, &Tick);
+  plat::headless::Feed("wait 600000\n");
 }
 
 inline void Stop() {

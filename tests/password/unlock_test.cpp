@@ -93,7 +93,7 @@ TEST_F(Unlock, ProtectionOffSaysYesWithoutAWindow) {
 TEST_F(Unlock, AnyNonzeroValueProtects) {
   Protect("7");
   EXPECT_EQ(Ask({pd::Press(IDCANCEL)}), 0);
-  EXPECT_EQ(Dialogs(), 1u);
+  EXPECT_EQ(Dialogs(), 1u) << Trace();
 }
 
 TEST_F(Unlock, ThePromptAsItOpens) {
