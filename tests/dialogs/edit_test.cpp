@@ -118,10 +118,6 @@ TEST_F(DialogTest, PasswordFieldShowsOnlyStarsAndTheTraceNothing) {
              }},
             {"key ESCAPE\n", nullptr}});
   ASSERT_FALSE(secret.pixels.empty());
-  if (getenv("DLG_DUMP")) {
-    dlgtest::WriteBmp("/tmp/plain.bmp", plain);
-    dlgtest::WriteBmp("/tmp/secret.bmp", secret);
-  }
   EXPECT_EQ(dlgtest::Difference(plain, secret, 0), 0.0)
       << "the password field must look like a field holding stars";
   EXPECT_GT(dlgtest::Difference(empty_secret, secret, 0), 0.0)
