@@ -280,10 +280,26 @@ void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
     return;
   }
   if (!ReallyVisible(*w)) return;
-  if (rect) {
-    Invalidate(*w, FromRECT(*rect), erase);
-  } else {
-    Invalidate(*w, {0, 0, 0x7FFF, 0x7FFF}, erase);
+  Rect r = rect ? FromRECT(*rect) : Rect{0, 0, 0x7FFF, 0x7FFF};
+  Invalidate(*w, r, erase);
+  // Without WS_CLIPCHILDREN the parent paints over its children, so the
+  // children under the rectangle repaint after it.
+  if (w->style & WS_CLIPCHILDREN) return;
+  Rect c = ClientScreenRect(*w);
+  Rect screen = r.Offset(c.left, c.top);
+  for (HWND k : w->children) {
+    Window* kw = Get(k);
+    if (!kw || !(kw->style & WS_VISIBLE)) continue;
+    Rect kc = ClientScreenRect(*kw);
+    Rect i = kc.Intersect(screen);
+    if (!i.Empty()) {
+      RECT kr = ToRECT(i.Offset(-kc.left, -kc.top));
+      InvalidateRect(k, &kr, erase);
+    }
+    Rect in = FrameInsets(kw->style, kw->exstyle);
+    if ((in.left || in.top || in.right || in.bottom) &&
+        !ScreenRect(*kw).Intersect(screen).Empty())
+      kw->ncpaint = true;
   }
 }
 

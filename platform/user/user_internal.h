@@ -79,7 +79,10 @@ struct Window {
   std::vector<SysMenuItem> sysmenu;  // empty: the default menu
   HMENU sysmenu_handle;
   bool nc_active = false;  // the frame is drawn active
-  LONG dlg_result = 0;     // the dialog manager's message result word
+  // A child whose parent word was set to 0: it stays in its parent's
+  // tree, but answers 0 as its parent, as the word says.
+  bool parent_word_cleared = false;
+  LONG dlg_result = 0;  // the dialog manager's message result word
 };
 
 /* ---- windows and classes (window.cpp) ---- */

@@ -861,7 +861,9 @@ WORD GetWindowWord(HWND hwnd, int index) {
     case GWW_HINSTANCE:
       return w->inst.value;
     case GWW_HWNDPARENT:
-      return (w->style & WS_CHILD) ? w->parent.value : w->owner.value;
+      if (w->style & WS_CHILD)
+        return w->parent_word_cleared ? 0 : w->parent.value;
+      return w->owner.value;
     case GWW_ID:
       return (w->style & WS_CHILD) ? w->id : w->menu.value;
     default: {
@@ -881,8 +883,18 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) {
       w->inst = HINSTANCE(value);
       break;
     case GWW_HWNDPARENT:
-      if (w->style & WS_CHILD) return 0;
       if (value && !Get(HWND(value))) return 0;
+      if (w->style & WS_CHILD) {
+        if (!value) {
+          w->parent_word_cleared = true;
+        } else if (HWND(value) != w->parent) {
+          if (!SetParent(hwnd, HWND(value))) return 0;
+          w->parent_word_cleared = false;
+        } else {
+          w->parent_word_cleared = false;
+        }
+        break;
+      }
       w->owner = HWND(value);
       break;
     case GWW_ID:
@@ -961,12 +973,14 @@ LONG GetClassLong(HWND hwnd, int index) {
 HWND GetParent(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w) return HWND();
-  return (w->style & WS_CHILD) ? w->parent : w->owner;
+  if (w->style & WS_CHILD) return w->parent_word_cleared ? HWND() : w->parent;
+  return w->owner;
 }
 
 HWND SetParent(HWND hwnd, HWND parent) {
   Window* w = Get(hwnd);
-  if (!w || !(w->style & WS_CHILD) || !Get(parent) || parent == hwnd)
+  if (!w || !(w->style & WS_CHILD) || !Get(parent) || parent == hwnd ||
+      IsChild(hwnd, parent))
     return HWND();
   HWND old = w->parent;
   Rect sr = ScreenRect(*w);
