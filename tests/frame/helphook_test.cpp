@@ -78,7 +78,7 @@ class HelpHook : public quibtest::PlatformTest {
       if (m.message == WM_PAINT) DispatchMessage(&m);
       if (m.message == wHelpMessage) {
         EXPECT_EQ(m.wParam, 0);
-        EXPECT_EQ(m.lParam, 0);
+        EXPECT_EQ(LPARAM(m.lParam), 0);  // a copy: the field is packed
         out.push_back(m.hwnd);
       }
     }
@@ -140,7 +140,7 @@ TEST_F(HelpHook, OtherDialogMessagesAndNegativeCodesPassOnUnchanged) {
     EXPECT_EQ(g_seen[0].msg.hwnd, edit_);
     EXPECT_EQ(g_seen[0].msg.message, c.message);
     EXPECT_EQ(g_seen[0].msg.wParam, c.wParam);
-    EXPECT_EQ(g_seen[0].msg.lParam, 0x00050006);
+    EXPECT_EQ(LPARAM(g_seen[0].msg.lParam), 0x00050006);
   }
   EXPECT_TRUE(HelpPosted().empty());
 }
