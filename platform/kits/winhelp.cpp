@@ -32,6 +32,7 @@ constexpr size_t kMaxHelpBytes = 1u << 20;
 constexpr int kMargin = 8;
 constexpr int kViewerWidth = 380;
 constexpr int kViewerHeight = 320;
+constexpr int kMinViewerWidth = 280;
 
 struct Topic {
   std::string title;  // code page 1252
@@ -200,6 +201,21 @@ std::string CaptionOf(const Topic& topic) {
   return topic.title.empty() ? std::string("Hilfe") : "Hilfe: " + topic.title;
 }
 
+// The height the topic text takes at a width; 0 when unknown.
+int TextHeight(HWND hwnd, int width) {
+  HDC dc = GetDC(hwnd);
+  if (!dc) return 0;
+  RECT need;
+  SetRect(&need, 0, 0, width, 0);
+  HGDIOBJ old = SelectTextFont(dc);
+  const std::string& text = g_viewer.topic.text;
+  int h = DrawText(dc, text.c_str(), static_cast<int>(text.size()), &need,
+                   DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  if (old) SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  return h > 0 ? h : 0;
+}
+
 // Places the viewer beside its owner, inside the screen, tall enough for
 // the text where the screen allows.
 void PlaceViewer(HWND hwnd, HWND owner) {
@@ -210,21 +226,24 @@ void PlaceViewer(HWND hwnd, HWND owner) {
   GetClientRect(hwnd, &client);
   int frameW = (win.right - win.left) - (client.right - client.left);
   int frameH = (win.bottom - win.top) - (client.bottom - client.top);
+  // Narrower than usual where that keeps the owner in sight, as long as
+  // the text still fits on the screen.
   int width = kViewerWidth < screenW ? kViewerWidth : screenW;
-  int height = kViewerHeight;
-
-  HDC dc = GetDC(hwnd);
-  if (dc) {
-    RECT need;
-    SetRect(&need, 0, 0, width - frameW - 2 * kMargin, 0);
-    HGDIOBJ old = SelectTextFont(dc);
-    const std::string& text = g_viewer.topic.text;
-    int h = DrawText(dc, text.c_str(), static_cast<int>(text.size()), &need,
-                     DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
-    if (h > 0) height = h + 2 * kMargin + frameH;
+  int height = TextHeight(hwnd, width - frameW - 2 * kMargin);
+  if (owner && IsWindow(owner)) {
+    RECT o;
+    GetWindowRect(owner, &o);
+    int room = o.left - 4;
+    if (screenW - o.right - 4 > room) room = screenW - o.right - 4;
+    if (room >= kMinViewerWidth && room < width) {
+      int h = TextHeight(hwnd, room - frameW - 2 * kMargin);
+      if (h > 0 && h + 2 * kMargin + frameH <= screenH) {
+        width = room;
+        height = h;
+      }
+    }
   }
+  height = height > 0 ? height + 2 * kMargin + frameH : kViewerHeight;
   if (height > screenH) height = screenH;
 
   // Beside the owner where there is room; else at the screen edge where it
