@@ -111,6 +111,8 @@ HWND WindowAt(int x, int y);
 void DestroyAllWindows();  // at stop: no messages
 // Puts a top-level window at the top of its band, its owned windows above.
 void RaiseTopLevel(HWND hwnd);
+// Tells the backend where the visible top-level windows are, when it moved.
+void NotifyTopLevel();
 LRESULT DefText(Window& w, UINT msg, WPARAM wParam, LPARAM lParam);
 
 /* ---- the queue (queue.cpp) ---- */

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "backend/backend.h"
 #include "core/handle_table.h"
+#include "core/runtime.h"
 #include "core/trace.h"
 #include "user/user_internal.h"
 
@@ -156,6 +158,37 @@ void DestroyTree(HWND hwnd) {
 }  // namespace
 
 void RaiseTopLevel(HWND hwnd) { RaiseTop(hwnd); }
+
+// Tells the backend where the module's top-level windows are: the union of
+// the visible ones and the caption of the topmost window without an owner.
+Rect g_told_rect;  // what the backend was told last
+std::string g_told_caption;
+
+void NotifyTopLevel() {
+  Rect& last_rect = g_told_rect;
+  std::string& last_caption = g_told_caption;
+  Rect all;
+  std::string caption;
+  bool named = false;
+  for (HWND h : g_top) {
+    Window* w = Get(h);
+    if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
+    all = all.Union(ScreenRect(*w));
+    if (!named && !w->owner) {
+      caption = w->text;
+      named = true;
+    }
+  }
+  if (all.Empty()) return;
+  if (all.left == last_rect.left && all.top == last_rect.top &&
+      all.right == last_rect.right && all.bottom == last_rect.bottom &&
+      caption == last_caption)
+    return;
+  last_rect = all;
+  last_caption = caption;
+  TheBackend().TopLevelChanged(all.left, all.top, all.right, all.bottom,
+                               caption);
+}
 
 Rect Rect::Intersect(const Rect& o) const {
   Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
@@ -355,6 +388,8 @@ void StartWindows() {
   g_windows = new HandleTable<Window>(0x20);
   g_top.clear();
   g_next_class_atom = 0xC000;
+  g_told_rect = {};
+  g_told_caption.clear();
 }
 
 void DestroyAllWindows() {
@@ -620,6 +655,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (seen) Expose(old);
     WindowGone(hwnd, false);
+    if (IsTopLevel(*w)) NotifyTopLevel();
     return TRUE;
   }
   if (!was) {
@@ -627,7 +663,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     w = Get(hwnd);
     if (!w) return FALSE;
     w->style |= WS_VISIBLE;
-    if (IsTopLevel(*w)) RaiseTop(hwnd);
+    if (IsTopLevel(*w)) {
+      RaiseTop(hwnd);
+      NotifyTopLevel();
+    }
     InvalidateAll(*w, true);
   }
   bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
@@ -714,6 +753,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
   }
   w = Get(hwnd);
   if (!w) return TRUE;
+  if (IsTopLevel(*w) && (moved || sized)) NotifyTopLevel();
   if (flags & SWP_SHOWWINDOW) {
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   } else if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW) &&
@@ -1102,6 +1142,7 @@ LRESULT DefText(Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsTopLevel(w) && (w.style & WS_CAPTION) == WS_CAPTION &&
           ReallyVisible(w))
         DrawFrame(w);
+      if (IsTopLevel(w)) NotifyTopLevel();
       return TRUE;
     }
     case WM_GETTEXT: {
