@@ -285,6 +285,62 @@ TEST_F(DialogTest, DlgItemIntegers) {
             {"key ESCAPE\n", nullptr}});
 }
 
+TEST_F(DialogTest, ArrowsMoveWithinTheGroup) {
+  std::vector<int> seen;
+  auto note = [&] { seen.push_back(FocusId()); };
+  Run(100, {{"key TAB\nkey TAB\nkey TAB\n", note},  // OK starts a group
+            {"key RIGHT\n", note},
+            {"key DOWN\n", note},  // the icon is skipped: round to OK
+            {"key LEFT\n", note},
+            {"key ESCAPE\n", nullptr}});
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 1, 2}));
+}
+
+// Closing from the system menu or Alt+F4 reaches the procedure as Cancel,
+// unless it handles the command itself or Close is greyed.
+TEST_F(DialogTest, CloseIsRefusedWhenGreyedOrHandled) {
+  on_init_ = [](HWND dlg) {
+    EnableMenuItem(GetSystemMenu(dlg, FALSE), SC_CLOSE,
+                   MF_BYCOMMAND | MF_GRAYED | MF_DISABLED);
+    return TRUE;
+  };
+  Run(100, {{"key alt+F4\n",
+             [&] {
+               EXPECT_TRUE(IsWindow(record_.dlg));
+               EXPECT_FALSE(Saw(IDCANCEL, BN_CLICKED));
+               SendMessage(record_.dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+               EXPECT_FALSE(Saw(IDCANCEL, BN_CLICKED));
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
+TEST_F(DialogTest, BadHandlesAndMissingControlsAnswerQuietly) {
+  HWND none(0x7777);
+  EXPECT_FALSE(IsDialogMessage(none, nullptr));
+  MSG m{};
+  EXPECT_FALSE(IsDialogMessage(HWND(), &m));
+  EndDialog(none, 3);
+  EXPECT_FALSE(GetDlgItem(none, 1));
+  char buf[8] = "x";
+  EXPECT_EQ(GetDlgItemText(none, 1, buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(GetDlgItemText(none, 1, nullptr, 5), 0);
+  EXPECT_EQ(IsDlgButtonChecked(none, 1), 0u);
+  EXPECT_EQ(SendDlgItemMessage(none, 1, BM_GETCHECK, 0, 0), 0);
+  RECT r{1, 2, 3, 4};
+  MapDialogRect(none, &r);  // the system font's units
+  MapDialogRect(none, nullptr);
+  EXPECT_GT(LOWORD(GetDialogBaseUnits()), 0);
+  long windows = plat::CountLive().windows;
+  EXPECT_EQ(DialogBox(Inst(), MAKEINTRESOURCE(300), HWND(), nullptr), -1);
+  EXPECT_EQ(plat::CountLive().windows, windows);
+  EXPECT_EQ(plat::CountLive().gdi, 0);  // its font is gone too
+  // A message box with a stale owner is shown without one.
+  Drive({{"key RETURN\n", nullptr}},
+        [&] { EXPECT_EQ(MessageBox(none, "x", "y", MB_OK), IDOK); });
+  EXPECT_NE(Trace().find("messagebox owner=0 "), std::string::npos);
+}
+
 TEST_F(DialogTest, MissingTemplateFailsWithoutAWindow) {
   long windows = plat::CountLive().windows;
   EXPECT_EQ(DialogBox(Inst(), MAKEINTRESOURCE(999), HWND(), nullptr), -1);
