@@ -365,12 +365,13 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(hwnd, msg, wParam, lParam);
 }
 
-bool RegisterOne(const char* name, WNDPROC proc, UINT style, int extra) {
+bool RegisterOne(const char* name, WNDPROC proc, UINT style, int extra,
+                 LPCSTR cursor = IDC_ARROW) {
   WNDCLASS wc{};
   wc.style = CS_GLOBALCLASS | style;
   wc.lpfnWndProc = proc;
   wc.cbWndExtra = extra;
-  wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
+  wc.hCursor = LoadCursor(HINSTANCE(), cursor);
   wc.lpszClassName = name;
   return RegisterClass(&wc) != 0;  // fails when it is registered already
 }
@@ -387,7 +388,7 @@ void EnsureClasses() {
   }
   RegisterOne("STATIC", StaticProc, 0, 0);
   RegisterOne("BUTTON", ButtonProc, CS_HREDRAW | CS_VREDRAW, 0);
-  RegisterOne("EDIT", EditProc, 0, 0);
+  RegisterOne("EDIT", EditProc, 0, 0, IDC_IBEAM);
 }
 
 void Start() { EnsureClasses(); }
@@ -723,9 +724,19 @@ int DialogBoxParam(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc,
   if (!bytes.empty()) parsed = ParseDialogTemplate(bytes);
   if (!parsed) return -1;
 
-  std::string id = IS_INTRESOURCE(tmpl)
-                       ? std::to_string(reinterpret_cast<uintptr_t>(tmpl))
-                       : "\"" + std::string(tmpl) + "\"";
+  // A named template appears quoted, with nothing in its name that could
+  // break the trace line.
+  std::string id;
+  if (IS_INTRESOURCE(tmpl)) {
+    id = std::to_string(reinterpret_cast<uintptr_t>(tmpl));
+  } else {
+    id = "\"";
+    for (const char* p = tmpl; *p && id.size() < 64; ++p) {
+      uint8_t c = static_cast<uint8_t>(*p);
+      id += (c < 0x20 || c == '"' || c == '\\' || c >= 0x7F) ? '?' : *p;
+    }
+    id += "\"";
+  }
   HWND top = owner ? TopLevelOf(owner) : HWND();
   HWND dlg = CreateDialogWindow(inst, *parsed, top, proc, init, false, HFONT());
   if (!dlg) return -1;

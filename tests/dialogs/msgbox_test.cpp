@@ -150,6 +150,17 @@ TEST_F(DialogTest, LongTextWrapsInsideTheScreen) {
          {"key RETURN\n", nullptr}},
         [&] { MessageBox(HWND(), text.c_str(), nullptr, MB_OK); });
   EXPECT_NE(Trace().find("caption=\"Fehler\""), std::string::npos);
+  // Far more text than the screen holds, in one word: the box still fits.
+  std::string huge(20000, 'x');
+  Drive({{"",
+          [&] {
+            RECT rc;
+            GetWindowRect(GetActiveWindow(), &rc);
+            EXPECT_LE(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+            EXPECT_LE(rc.bottom - rc.top, GetSystemMetrics(SM_CYSCREEN));
+          }},
+         {"key RETURN\n", nullptr}},
+        [&] { EXPECT_EQ(MessageBox(HWND(), huge.c_str(), "", MB_OK), IDOK); });
 }
 
 // ---- nested modal loops ----
