@@ -12,6 +12,8 @@
 // changed since the last present is uploaded. QUIB_SDL_STATS=1 prints the
 // upload figures to stderr when the run ends.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,30 @@ bool SaverCommand(const std::string& cmdline) {
 bool EnvOn(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// True unless the window is on an X server without direct rendering to a
+// GPU (Xvfb, a remote display): there OpenGL runs on a software rasteriser,
+// which costs several times what SDL's own software renderer does.
+bool GpuRendering(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return true;
+  void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!lib) return true;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(dlsym(lib, "XQueryExtension"));
+  bool gpu = true;
+  if (query) {
+    int op = 0, event = 0, error = 0;
+    Display* d = info.info.x11.display;
+    gpu = query(d, "DRI3", &op, &event, &error) ||
+          query(d, "DRI2", &op, &event, &error) ||
+          query(d, "NV-GLX", &op, &event, &error);
+  }
+  dlclose(lib);
+  return gpu;
 }
 
 class Sdl final : public Backend {
@@ -80,7 +106,12 @@ class Sdl final : public Backend {
     int x = fullscreen_ ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
     window_ = SDL_CreateWindow("Quib", x, x, view_.right, view_.bottom, flags);
     if (!window_) return Fail("window");
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    if (!(asked && *asked) && !GpuRendering(window_)) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (!renderer_) return Fail("renderer");
     if (!MakeTexture(screen)) return Fail("texture");
     SDL_RenderSetLogicalSize(renderer_, view_.right - view_.left,
