@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
 #include "support/e2e.h"
-#include "support/platform_test.h"
 
 namespace frame_e2e {
 
@@ -76,9 +77,21 @@ inline Rect ParseRect(const std::string& s) {
   return r;
 }
 
+// A fresh empty directory of the test's own.
+inline std::string TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quibframe-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return "";
+  return pattern;
+}
+inline void RemoveTree(const std::string& dir) {
+  std::error_code ec;
+  if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+}
+
 // A settings directory of the test's own with a control.ini of these bytes.
 inline std::string WinDirWith(const std::string& ini) {
-  std::string dir = quibtest::MakeTempDir();
+  std::string dir = TempDir();
   std::ofstream(dir + "/control.ini", std::ios::binary) << ini;
   return dir;
 }

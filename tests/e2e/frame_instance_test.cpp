@@ -30,7 +30,7 @@ std::string ReadAll(const std::string& path) {
 class RunningSaver {
  public:
   explicit RunningSaver(const std::string& windir) {
-    dir_ = quibtest::MakeTempDir();
+    dir_ = TempDir();
     std::ofstream(dir_ + "/script.txt") << "wait 100000000\n";
     trace_ = dir_ + "/trace.txt";
     pid_ = fork();
@@ -50,7 +50,7 @@ class RunningSaver {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
-    quibtest::RemoveTree(dir_);
+    RemoveTree(dir_);
   }
   // Waits (real time, at most 20 s) until the saver window is up.
   bool WaitForWindow() {
@@ -75,7 +75,7 @@ class RunningSaver {
 };
 
 TEST(FrameInstance, ASecondSaverEndsAtOnce) {
-  std::string windir = quibtest::MakeTempDir();
+  std::string windir = TempDir();
   {
     RunningSaver first(windir);
     ASSERT_TRUE(first.WaitForWindow());
@@ -100,7 +100,7 @@ TEST(FrameInstance, ASecondSaverEndsAtOnce) {
   QuibResult third = RunQuib(run);
   EXPECT_EQ(SaverWindows(third).size(), 1u);
   ExpectCleanEnd(third, 0);
-  quibtest::RemoveTree(windir);
+  RemoveTree(windir);
 }
 
 }  // namespace

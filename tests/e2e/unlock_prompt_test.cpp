@@ -17,7 +17,7 @@ QuibResult RunProtected(const std::string& ini, const std::string& script,
   run.screen = screen;
   run.script = script;
   QuibResult r = RunQuib(run);
-  quibtest::RemoveTree(run.windir);
+  RemoveTree(run.windir);
   return r;
 }
 
@@ -85,6 +85,31 @@ TEST(UnlockPrompt, ATypedEntryShowsTheNoticeAndTheSaverGoesOn) {
   ExpectCleanEnd(r, 0);
 }
 
+// Once the prompt and the notice are gone, nothing of them stays on the
+// screen: it is black again wherever the lens has not been (after 20 ticks
+// of 3 pixels its square lies within the top-left 300 x 300 pixels).
+TEST(UnlockPrompt, AfterARefusalNothingOfTheDialogsRemains) {
+  QuibResult r = RunProtected(kProtected,
+                              "move 320 240\nwait 100\nkey SPACE\n"
+                              "type abc\nkey RETURN\nkey RETURN\n"
+                              "wait 1000\nsnap after.bmp\nkey SPACE\n"
+                              "key RETURN\n");
+  EXPECT_EQ(DialogStory(r), (std::vector<std::string>{
+                                "shown 2001", "shown 2002", "end 2002 1",
+                                "end 2001 0", "shown 2001", "end 2001 1"}));
+  quibtest::Picture p = quibtest::ReadBmpSnapshot(r.dir + "/after.bmp");
+  ASSERT_EQ(p.width, 640);
+  int lit = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if ((x >= 300 || y >= 300) && p.At(x, y) != 0 && lit++ == 0) {
+        first_x = x;
+        first_y = y;
+      }
+  EXPECT_EQ(lit, 0) << "first lit pixel at " << first_x << "," << first_y;
+  ExpectCleanEnd(r, 0);
+}
+
 TEST(UnlockPrompt, TheRightPasswordInAnyCaseUnlocks) {
   // "GEHEIM" as it is stored.
   std::string ini = std::string(kProtected) +
@@ -123,8 +148,8 @@ TEST(UnlockPrompt, CentredOnEveryScreen) {
     SCOPED_TRACE(screen);
     int w = 0, h = 0;
     std::sscanf(screen, "%dx%d", &w, &h);
-    QuibResult r = RunProtected(
-        kProtected, "wait 100\nkey SPACE\nkey RETURN\n", screen);
+    QuibResult r =
+        RunProtected(kProtected, "wait 100\nkey SPACE\nkey RETURN\n", screen);
     int shown = Find(r, "dialog-shown id=2001");
     ASSERT_GE(shown, 0);
     Rect rc = ParseRect(QuibResult::Field(r.trace[shown], "rect"));

@@ -98,8 +98,7 @@ TEST_F(HelpHook, F1InADialogGoesToTheDialogAndIsConsumed) {
 TEST_F(HelpHook, AChildWithoutParentIsItsOwnTarget) {
   // A chain of children that ends in a child whose parent word is 0.
   SetWindowWord(group_, GWW_HWNDPARENT, 0);
-  if (GetWindowWord(group_, GWW_HWNDPARENT) != 0)
-    GTEST_SKIP() << "the platform keeps the parent word of a child";
+  ASSERT_EQ(GetWindowWord(group_, GWW_HWNDPARENT), 0);
   EXPECT_EQ(Filter(MSGF_DIALOGBOX, edit_, WM_KEYDOWN, VK_F1), 1);
   EXPECT_EQ(HelpPosted(), (std::vector<HWND>{group_}));
   SetWindowWord(group_, GWW_HWNDPARENT, WORD(dialog_.value));
