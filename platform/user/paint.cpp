@@ -339,8 +339,10 @@ void UpdateWindow(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w || !ReallyVisible(*w)) return;
   if (!w->update.Empty() || w->ncpaint) {
+    uint32_t before = w->begin_paints;
     Call(hwnd, WM_PAINT, 0, 0);
-    if (Window* after = Get(hwnd)) {
+    Window* after = Get(hwnd);
+    if (after && after->begin_paints == before) {
       after->update = {};
       after->erase = false;
       after->ncpaint = false;
@@ -362,6 +364,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps) {
   Window* w = Get(hwnd);
   if (!w || !ps) return HDC();
   *ps = PAINTSTRUCT{};
+  ++w->begin_paints;
   if (w->ncpaint) {
     w->ncpaint = false;
     Call(hwnd, WM_NCPAINT, 1, 0);

@@ -439,10 +439,13 @@ LONG DispatchMessage(const MSG FAR* msg) {
   }
   Window* w = Get(msg->hwnd);
   if (!w) return 0;
+  uint32_t before = w->begin_paints;
   LRESULT r = Call(msg->hwnd, msg->message, msg->wParam, msg->lParam);
   if (msg->message == WM_PAINT) {
-    // A procedure that does not paint must not be asked again and again.
-    if (Window* after = Get(msg->hwnd)) {
+    // A procedure that never calls BeginPaint must not be asked again and
+    // again: what it left unpainted counts as painted.
+    Window* after = Get(msg->hwnd);
+    if (after && after->begin_paints == before) {
       after->update = {};
       after->erase = false;
       after->ncpaint = false;

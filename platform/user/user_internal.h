@@ -72,6 +72,7 @@ struct Window {
   bool erase = false;
   bool ncpaint = false;
   bool painting = false;
+  uint32_t begin_paints = 0;  // BeginPaint calls so far
   // Life.
   bool created = false;     // WM_CREATE answered
   bool destroying = false;  // DestroyWindow under way
