@@ -126,12 +126,13 @@ TEST(UnlockPrompt, TheRightPasswordInAnyCaseUnlocks) {
   ExpectCleanEnd(r, 0);
 }
 
-TEST(UnlockPrompt, CloseTaskListAndSwitchingDoNothing) {
+// F1 only posts the help message, which the prompt ignores.
+TEST(UnlockPrompt, CloseTaskListSwitchingAndHelpDoNothing) {
   QuibResult r = RunProtected(kProtected,
                               "move 320 240\nwait 100\nkey SPACE\n"
                               "wait 100\nkey alt+F4\nwait 100\n"
                               "key ctrl+ESCAPE\nwait 100\nkey alt+TAB\n"
-                              "wait 100\nkey alt+shift+TAB\nwait 100\n"
+                              "wait 100\nkey alt+shift+TAB\nwait 100\nkey F1\n"
                               "key ESCAPE\nwait 100\nkey SPACE\nkey RETURN\n");
   EXPECT_EQ(DialogStory(r),
             (std::vector<std::string>{"shown 2001", "end 2001 0", "shown 2001",
