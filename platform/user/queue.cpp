@@ -244,8 +244,10 @@ bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
-uint32_t NextDue(HWND filter) {
+// When the next timer that the caller could take is due.
+uint32_t NextDue(HWND filter, UINT first, UINT last) {
   uint32_t next = UINT32_MAX;
+  if (!MatchesRange(WM_TIMER, first, last)) return next;
   for (auto& t : g_q->timers)
     if (!filter || MatchesWindow(t.hwnd, filter)) next = std::min(next, t.due);
   return next;
@@ -271,7 +273,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove,
       g_q->current = m;
       return true;
     }
-    b.Wait(NextDue(filter));
+    b.Wait(NextDue(filter, first, last));
   }
 }
 
@@ -285,7 +287,7 @@ bool WaitForInput() {
   for (;;) {
     if (TakeOnce(&m, HWND(), 0, 0, false)) return true;
     if (b.Finished()) return false;
-    b.Wait(NextDue(HWND()));
+    b.Wait(NextDue(HWND(), 0, 0));
   }
 }
 

@@ -141,6 +141,24 @@ TEST_F(QueueTest, PointerMovesMergeUpToTheNextOtherInput) {
   EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
 }
 
+TEST_F(QueueTest, FilteredWaitsLetTimersRunWithoutTakingThem) {
+  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  ValidateRect(hwnd, nullptr);
+  SetFocus(hwnd);
+  SetTimer(hwnd, 1, 1, nullptr);
+  Feed("wait 300\nkey RETURN\n");
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, HWND(), WM_KEYFIRST, WM_KEYLAST));
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  EXPECT_EQ(m.wParam, VK_RETURN);
+  EXPECT_EQ(m.hwnd, hwnd);
+  EXPECT_EQ(GetMessageTime(), 300);
+  // The ticks meanwhile left one WM_TIMER, still there for a peek.
+  ASSERT_TRUE(PeekMessage(&m, HWND(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessage(&m, HWND(), WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, HWND(), WM_TIMER, WM_TIMER, PM_REMOVE));
+}
+
 TEST_F(QueueTest, GetMessageAnswersTheQuitCode) {
   PostQuitMessage(7);
   PostMessage(HWND(), WM_USER, 0, 0);
