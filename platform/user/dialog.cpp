@@ -470,8 +470,24 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   const char* cls = tmpl.window_class.text.empty()
                         ? kDialogClass
                         : tmpl.window_class.text.c_str();
-  HWND dlg = CreateWindowEx(ex, cls, tmpl.caption.c_str(), style, x, y, cw, ch,
-                            owner, HMENU(), inst, nullptr);
+  // The template gives the client area; the frame comes around it.
+  RECT frame;
+  SetRect(&frame, x, y, Clamp16(static_cast<long>(x) + cw),
+          Clamp16(static_cast<long>(y) + ch));
+  AdjustWindowRectEx(&frame, style, FALSE, ex);
+  int left = frame.left, top = frame.top;
+  int ww = frame.right - frame.left, wh = frame.bottom - frame.top;
+  auto keep_on_screen = [&] {
+    if (style & WS_CHILD) return;
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    if (left + ww > sw) left = sw - ww;
+    if (top + wh > sh) top = sh - wh;
+    if (left < 0) left = 0;
+    if (top < 0) top = 0;
+  };
+  keep_on_screen();
+  HWND dlg = CreateWindowEx(ex, cls, tmpl.caption.c_str(), style, left, top, ww,
+                            wh, owner, HMENU(), inst, nullptr);
   if (!dlg) {
     if (own_font) DeleteObject(HGDIOBJ(font));
     return HWND();
@@ -484,24 +500,22 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   s->cy_char = bu.cy;
   s->three_d = kits::Ctl3dDialogsSubclassed();
 
-  // The template gives the client area; the frame comes around it.
+  // Should the frame the window got differ from the one computed, the
+  // window is fitted around the client area it must have.
   RECT wr, cr;
   GetWindowRect(dlg, &wr);
   GetClientRect(dlg, &cr);
-  POINT origin{0, 0};
-  ClientToScreen(dlg, &origin);
-  int dx = origin.x - wr.left, dy = origin.y - wr.top;
-  int ww = cw + (wr.right - wr.left) - cr.right;
-  int wh = ch + (wr.bottom - wr.top) - cr.bottom;
-  int left = x - dx, top = y - dy;
-  if (!(style & WS_CHILD)) {
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    if (left + ww > sw) left = sw - ww;
-    if (top + wh > sh) top = sh - wh;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
+  if (cr.right != cw || cr.bottom != ch) {
+    POINT origin{0, 0};
+    ClientToScreen(dlg, &origin);
+    int dx = origin.x - wr.left, dy = origin.y - wr.top;
+    ww = cw + (wr.right - wr.left) - cr.right;
+    wh = ch + (wr.bottom - wr.top) - cr.bottom;
+    left = x - dx;
+    top = y - dy;
+    keep_on_screen();
+    MoveWindow(dlg, left, top, ww, wh, FALSE);
   }
-  MoveWindow(dlg, left, top, ww, wh, FALSE);
 
   std::vector<HWND> group_boxes;
   for (const TemplateItem& item : tmpl.items) {
