@@ -509,8 +509,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     width = TheScreen().Width() * 3 / 4;
     height = TheScreen().Height() * 3 / 4;
   }
-  if (width < 0) width = 0;
-  if (height < 0) height = 0;
+  // Coordinates live in 16 bits, as on the platform.
+  x = std::clamp(x, -0x8000, 0x7FFF);
+  y = std::clamp(y, -0x8000, 0x7FFF);
+  width = std::clamp(width, 0, 0x7FFF);
+  height = std::clamp(height, 0, 0x7FFF);
 
   auto wp = std::make_unique<Window>();
   Window* w = wp.get();
@@ -684,10 +687,12 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
   Rect old_screen = ScreenRect(*w);
   Rect old = w->rect;
   Rect nr = old;
+  x = std::clamp(x, -0x8000, 0x7FFF);
+  y = std::clamp(y, -0x8000, 0x7FFF);
   if (!(flags & SWP_NOMOVE)) nr = nr.Offset(x - old.left, y - old.top);
   if (!(flags & SWP_NOSIZE)) {
-    nr.right = nr.left + std::max(cx, 0);
-    nr.bottom = nr.top + std::max(cy, 0);
+    nr.right = nr.left + std::clamp(cx, 0, 0x7FFF);
+    nr.bottom = nr.top + std::clamp(cy, 0, 0x7FFF);
   }
   bool moved = nr.left != old.left || nr.top != old.top;
   bool sized = (nr.right - nr.left) != (old.right - old.left) ||
@@ -935,6 +940,9 @@ WORD SetWindowWord(HWND hwnd, int index, WORD value) {
         }
         break;
       }
+      // An owner never ends up owned by what it owns.
+      if (value == hwnd.value || (value && OwnedBy(*Get(HWND(value)), hwnd)))
+        return 0;
       w->owner = HWND(value);
       break;
     case GWW_ID:
