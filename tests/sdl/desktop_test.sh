@@ -213,9 +213,11 @@ fi
 [ -n "$quib_pid" ] && wait_exit 0
 
 # ---- the configuration dialog in a window ----
-export QUIB_WINDIR="$tmp/config"
-export QUIB_TRACE="$tmp/config.trace"
-for how in escape close; do
+# escape: Escape cancels; close: the window manager's close request
+# cancels; click: a click on "Musik" and Return save Sound=1.
+for how in escape close click; do
+  export QUIB_WINDIR="$tmp/config-$how"
+  export QUIB_TRACE="$tmp/config-$how.trace"
   start_quib /c
   if ! find_window || ! wait_for 'dialog-shown id=2003' "$QUIB_TRACE" 10; then
     fail "configuration ($how): no dialog window"
@@ -224,22 +226,46 @@ for how in escape close; do
     continue
   fi
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  if [ "$WIDTH" -ge 1024 ] && [ "$HEIGHT" -ge 768 ]; then
-    fail "configuration: the window covers the whole screen"
+  # The window shows the dialog alone, at the dialog's size.
+  dialog=$(awk '$2 == "dialog-shown" {
+      for (i = 3; i <= NF; i++) if ($i ~ /^rect=/) print substr($i, 6) }' \
+    "$QUIB_TRACE" | head -n 1)
+  IFS=, read -r dl dt dr db <<<"$dialog"
+  if [ "$WIDTH" != $((dr - dl)) ] || [ "$HEIGHT" != $((db - dt)) ]; then
+    fail "configuration: window ${WIDTH}x$HEIGHT, dialog $dialog"
   fi
   sleep 0.5
-  if [ "$how" = escape ]; then
-    xdotool mousemove --window "$wid" 20 20
-    xdotool windowfocus --sync "$wid" 2>/dev/null
-    xdotool key Escape
-  else
-    "$probe" close "$wid"
-  fi
+  case $how in
+    escape)
+      xdotool mousemove --window "$wid" 20 20
+      xdotool windowfocus --sync "$wid" 2>/dev/null
+      xdotool key Escape
+      ;;
+    close)
+      "$probe" close "$wid"
+      ;;
+    click)
+      box=$(awk '$2 == "window-create" && /caption="&Musik"/ {
+          for (i = 3; i <= NF; i++) if ($i ~ /^rect=/) print substr($i, 6) }' \
+        "$QUIB_TRACE" | head -n 1)
+      IFS=, read -r bl bt _ _ <<<"$box"
+      xdotool mousemove --window "$wid" $((bl - dl + 8)) $((bt - dt + 8))
+      xdotool click 1
+      sleep 0.3
+      xdotool windowfocus --sync "$wid" 2>/dev/null
+      xdotool key Return
+      ;;
+  esac
   wait_exit 10
   [ "$code" = 1 ] || {
     fail "configuration ($how): exit code $code, not 1"
     show_log "$QUIB_TRACE"
   }
+  if [ "$how" = click ] &&
+    ! grep -q 'key="Sound" value="1"' "$QUIB_TRACE"; then
+    fail "configuration: the click on Musik did not switch the sound on"
+    show_log "$QUIB_TRACE"
+  fi
 done
 
 if [ "$failed" = 0 ]; then
