@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The saver left alone on a 1920x1080 X display (Xvfb) for 30 s: the CPU it
+# takes (/usr/bin/time), and the bytes it uploads to the display per lens
+# tick against one lens square, (1920/3 + 10)^2 pixels of 4 bytes.
+#
+#   bench/sdl_idle.sh [QUIB] [SECONDS]
+# Exit code 1 when a tick uploads more than 1.5 lens squares.
+set -u
+
+quib=${1:-build-bench/quib}
+seconds=${2:-30}
+
+for tool in Xvfb xdotool /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "sdl_idle: $tool is not installed, skipped"
+    exit 0
+  fi
+done
+if [ ! -x "$quib" ]; then
+  echo "sdl_idle: no quib at $quib"
+  exit 1
+fi
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-idle.XXXXXX")
+xvfb_pid=
+quib_pid=
+cleanup() {
+  [ -n "$quib_pid" ] && kill -KILL "$quib_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset \
+  9>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+if [ ! -s "$tmp/display" ]; then
+  echo "sdl_idle: Xvfb did not start"
+  exit 1
+fi
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+export SDL_VIDEODRIVER=x11 QUIB_SDL_STATS=1 QUIB_WINDIR="$tmp/windir"
+unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_TRACE
+
+/usr/bin/time -f 'cpu %P user %U s system %S s wall %e s' -o "$tmp/time" \
+  "$quib" /s >"$tmp/quib.log" 2>&1 &
+quib_pid=$!
+sleep "$seconds"
+# A baseline move, then one far from it, ends the saver.
+xdotool mousemove_relative 1 0
+sleep 0.5
+xdotool mousemove_relative 300 0
+for _ in $(seq 50); do
+  kill -0 "$quib_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$quib_pid" 2>/dev/null; then
+  echo "sdl_idle: the saver did not end"
+  cat "$tmp/quib.log"
+  exit 1
+fi
+wait "$quib_pid"
+quib_pid=
+
+stats=$(grep '^quib: sdl ' "$tmp/quib.log")
+median=$(sed -n 's/.* median=\([0-9]*\).*/\1/p' <<<"$stats")
+presents=$(sed -n 's/.* presents=\([0-9]*\).*/\1/p' <<<"$stats")
+lens=$(((1920 / 3 + 10) * (1920 / 3 + 10) * 4))
+echo "sdl_idle: ${seconds} s of the saver at 1920x1080: $(cat "$tmp/time")"
+echo "sdl_idle: $stats"
+if [ -z "$median" ] || [ "${presents:-0}" -lt 2 ]; then
+  echo "sdl_idle: no upload figures"
+  exit 1
+fi
+ratio=$(awk -v m="$median" -v l="$lens" 'BEGIN { printf "%.3f", m / l }')
+echo "sdl_idle: bytes per tick $median, lens square $lens, ratio $ratio"
+awk -v r="$ratio" 'BEGIN { exit !(r <= 1.5) }' || {
+  echo "sdl_idle: a tick uploads more than 1.5 lens squares"
+  exit 1
+}
