@@ -126,4 +126,27 @@ TEST_F(DialogTest, PasswordFieldShowsOnlyStarsAndTheTraceNothing) {
   EXPECT_EQ(Trace().find("7pw"), std::string::npos);
 }
 
+// With ES_AUTOHSCROLL the field takes text beyond its width and scrolls,
+// so the end of the text stays in view.
+TEST_F(DialogTest, AScrollingFieldTakesMoreThanItsWidth) {
+  auto dark_near = [&](bool right) {
+    RECT r;
+    GetWindowRect(Item(401), &r);
+    dlgtest::Picture p = dlgtest::Grab(r);
+    int from = right ? p.width * 3 / 4 : 2,
+        to = right ? p.width - 2 : p.width / 4;
+    for (int y = 2; y < p.height - 2; ++y)
+      for (int x = from; x < to; ++x)
+        if ((p.pixels[size_t(y) * p.width + x] & 0xFF) < 0x40) return true;
+    return false;
+  };
+  Run(400, {{"type " + std::string(40, 'W') + "\n",
+             [&] {
+               EXPECT_EQ(Text(401), std::string(40, 'W'));
+               EXPECT_TRUE(dark_near(true));
+             }},
+            {"key HOME\n", [&] { EXPECT_TRUE(dark_near(false)); }},
+            {"key RETURN\n", nullptr}});
+}
+
 }  // namespace

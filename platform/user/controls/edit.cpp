@@ -2,7 +2,8 @@
 // Home, End and the arrows, selection by Shift, by the mouse and by
 // EM_SETSEL; ES_PASSWORD shows one '*' a character; EM_LIMITTEXT; without
 // ES_AUTOHSCROLL the text never scrolls, so a character that would not fit
-// in the field is refused. Notifies EN_SETFOCUS, EN_KILLFOCUS, EN_UPDATE,
+// in the field is refused; with it the text scrolls to keep the caret in
+// view. Notifies EN_SETFOCUS, EN_KILLFOCUS, EN_UPDATE,
 // EN_CHANGE and EN_MAXTEXT. The text lives here only: it is never handed
 // to the window manager, so a password reaches no trace.
 #include <algorithm>
@@ -23,6 +24,7 @@ struct EditState {
   size_t anchor = 0, caret = 0;  // the selection runs between them
   bool focused = false;
   bool tracking = false;
+  size_t first = 0;  // the first character shown (ES_AUTOHSCROLL only)
 
   size_t SelMin() const { return std::min(anchor, caret); }
   size_t SelMax() const { return std::max(anchor, caret); }
@@ -143,6 +145,7 @@ void SetText(HWND hwnd, EditState& s, const char* text) {
   s.text = text;
   if (s.text.size() > 0x7FFF) s.text.resize(0x7FFF);
   s.anchor = s.caret = 0;
+  s.first = 0;
   NotifyParent(hwnd, EN_UPDATE);
   if (Find(hwnd)) Redraw(hwnd);
   if (Find(hwnd)) NotifyParent(hwnd, EN_CHANGE);
@@ -153,11 +156,13 @@ size_t PositionAt(HWND hwnd, EditState& s, int x) {
   if (!fdc.dc()) return s.caret;
   Layout l = LayoutOf(hwnd, fdc.dc());
   std::string shown = Shown(hwnd, s);
+  size_t first = std::min(s.first, shown.size());
+  int origin = l.text_left - Width(fdc.dc(), shown, first);
   size_t best = 0;
   int prev = 0;
   for (size_t i = 1; i <= shown.size(); ++i) {
     int w = Width(fdc.dc(), shown, i);
-    if (l.text_left + (prev + w) / 2 > x) break;
+    if (origin + (prev + w) / 2 > x) break;
     best = i;
     prev = w;
   }
@@ -183,6 +188,17 @@ void Paint(HWND hwnd, EditState& s) {
     Frame2(dc, rc.left, rc.top, rc.right, rc.bottom, frame, frame);
   }
   std::string shown = Shown(hwnd, s);
+  // A field that scrolls keeps the caret in view; the others never scroll.
+  size_t first = 0;
+  if (style & ES_AUTOHSCROLL) {
+    first = std::min(s.first, s.caret);
+    int room = l.text_right - l.text_left - 1;
+    int caret_at = Width(dc, shown, s.caret);
+    while (first < s.caret && caret_at - Width(dc, shown, first) > room)
+      ++first;
+  }
+  s.first = first;
+  int origin = l.text_left - Width(dc, shown, first);
   RECT clip;
   SetRect(&clip, l.text_left, rc.top + (l.own_border ? 1 : 0), l.text_right,
           rc.bottom - (l.own_border ? 1 : 0));
@@ -191,13 +207,13 @@ void Paint(HWND hwnd, EditState& s) {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT));
   if (!shown.empty())
-    TextOut(dc, l.text_left, l.text_top, shown.c_str(),
+    TextOut(dc, origin, l.text_top, shown.c_str(),
             static_cast<int>(shown.size()));
   bool show_sel = s.focused || (style & ES_NOHIDESEL);
   size_t lo = s.SelMin(), hi = s.SelMax();
   if (show_sel && hi > lo && !disabled) {
-    int x0 = l.text_left + Width(dc, shown, lo);
-    int x1 = l.text_left + Width(dc, shown, hi);
+    int x0 = origin + Width(dc, shown, lo);
+    int x1 = origin + Width(dc, shown, hi);
     FillSolid(dc, x0, l.text_top, x1, l.text_top + l.line_height,
               GetSysColor(COLOR_HIGHLIGHT));
     SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
@@ -205,7 +221,7 @@ void Paint(HWND hwnd, EditState& s) {
   }
   RestoreDC(dc, saved);
   if (s.focused && !disabled) {
-    int x = l.text_left + Width(dc, shown, s.caret);
+    int x = origin + Width(dc, shown, s.caret);
     if (x >= l.text_right) x = l.text_right - 1;
     FillSolid(dc, x, l.text_top, x + 1, l.text_top + l.line_height,
               GetSysColor(COLOR_WINDOWTEXT));
