@@ -190,6 +190,15 @@ TEST_F(DialogTest, MnemonicsClickTheCheckBoxAndLabelsPassToTheirField) {
   EXPECT_EQ(r, IDCANCEL);
 }
 
+TEST_F(DialogTest, AButtonsMnemonicPressesIt) {
+  for (const char* keys : {"key alt+O\n", "key O\n"}) {
+    SCOPED_TRACE(keys);
+    record_ = {};
+    EXPECT_EQ(Run(200, {{keys, nullptr}}), IDOK);
+    EXPECT_TRUE(Saw(IDOK, BN_CLICKED));
+  }
+}
+
 TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureSet) {
   on_init_ = [](HWND dlg) {
     SetFocus(GetDlgItem(dlg, 104));
