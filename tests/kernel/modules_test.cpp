@@ -18,8 +18,8 @@ namespace {
 
 class Modules : public quibtest::PlatformTest {};
 
-LRESULT ProcA() { return 1; }
-LRESULT ProcB() { return 2; }
+void ProcA() {}
+void ProcB() {}
 
 TEST_F(Modules, ProcInstancesAreCountedUntilFreed) {
   FARPROC a = MakeProcInstance(ProcA, plat::kernel::ModuleInstance());

@@ -147,8 +147,9 @@ typedef win_detail::Handle<win_detail::MenuTag> HMENU;
 typedef win_detail::Handle<win_detail::TaskTag> HTASK;
 typedef HGLOBAL HANDLE;
 
-/* Procedure types. A procedure instance is the procedure itself. */
-typedef LRESULT (*FARPROC)();
+/* Procedure types. A procedure instance is the procedure itself. FARPROC is
+   the generic procedure address that every procedure is cast to and from. */
+typedef void (*FARPROC)(void);
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef BOOL (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT, DWORD);
