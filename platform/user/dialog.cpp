@@ -199,7 +199,7 @@ char UpperAnsi(char c) {
   return buf[0];
 }
 
-void ActivateControl(HWND dlg, HWND c) {
+void ActivateControl(HWND c) {
   UINT code = DlgCode(c);
   if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
     SendMessage(c, kMsgClick, 0, 0);
@@ -209,7 +209,6 @@ void ActivateControl(HWND dlg, HWND c) {
   } else {
     DlgSetFocus(c);
   }
-  (void)dlg;
 }
 
 bool Mnemonic(HWND dlg, char ch) {
@@ -237,13 +236,13 @@ bool Mnemonic(HWND dlg, char ch) {
       for (int j = 1; j < n; ++j) {
         HWND next = kids[(i + j) % n];
         if (Focusable(next) && !(DlgCode(next) & DLGC_STATIC)) {
-          ActivateControl(dlg, next);
+          ActivateControl(next);
           break;
         }
       }
       return true;
     }
-    ActivateControl(dlg, c);
+    ActivateControl(c);
     return true;
   }
   return false;
@@ -306,11 +305,11 @@ LRESULT DefaultHandling(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
+        // A greyed or disabled Close in the system menu refuses it.
         HMENU menu = GetSystemMenu(dlg, FALSE);
-        if (menu &&
-            (GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) &
-             (MF_GRAYED | MF_DISABLED)) &&
-            GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) != UINT(0xFFFF))
+        UINT state =
+            menu ? GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND) : UINT(0xFFFF);
+        if (state != UINT(0xFFFF) && (state & (MF_GRAYED | MF_DISABLED)))
           return 0;
         SendMessage(dlg, WM_CLOSE, 0, 0);
         return 0;
