@@ -65,13 +65,13 @@ namespace {
 // platform's does: a format can never run past a buffer of this size.
 constexpr size_t kMaxOutput = 1024;
 
-struct Spec {
+struct FormatField {
   bool left = false, zero = false, alt = false, is_long = false;
   int width = 0;
   int precision = -1;
 };
 
-void Pad(std::string& out, const std::string& body, const Spec& s,
+void Pad(std::string& out, const std::string& body, const FormatField& s,
          bool numeric) {
   size_t w = s.width > 0 ? static_cast<size_t>(s.width) : 0;
   if (body.size() >= w) {
@@ -170,7 +170,7 @@ int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
       continue;
     }
     const char* start = f++;
-    pk::Spec s;
+    pk::FormatField s;
     for (;; ++f) {
       if (*f == '-')
         s.left = true;
