@@ -457,29 +457,12 @@ class Headless final : public Backend {
       if (next_ < steps_.size()) {
         const Step& st = steps_[next_++];
         if (st.op == Op::kWait) {
-          resume_ = static_cast<uint32_t>(std::min<uint64_t>(
-              static_cast<uint64_t>(now_) + st.ms, 0xFFFFFFFEu));
+          StartWait(st);
           if (st.ms == 0) return;
           continue;
         }
-        if (st.op == Op::kSnap) {
-          std::string err;
-          if (!headless::WriteSnapshot(st.file, &err))
-            std::fprintf(stderr, "quib: %s\n", err.c_str());
-          continue;
-        }
-        for (InputEvent e : st.events) {
-          if ((e.kind == InputKind::ButtonDown ||
-               e.kind == InputKind::ButtonUp) &&
-              e.x < 0) {
-            POINT p;
-            GetCursorPos(&p);
-            e.x = p.x;
-            e.y = p.y;
-          }
-          DeliverInput(e);
-        }
-        return;
+        if (RunStep(st)) return;
+        continue;
       }
       if (g_run_out == headless::RunOut::kQuit) {
         finished_ = true;
@@ -490,9 +473,48 @@ class Headless final : public Backend {
     }
   }
 
+  // The sound holds the module; the script's time runs on meanwhile: a
+  // wait that ends during the sound lets the commands after it run at
+  // their time (input waits in the queue, snapshots show the screen then).
   void PlaySound(const SoundClip& clip) override {
-    uint64_t t = static_cast<uint64_t>(now_) + clip.DurationMs();
-    Advance(static_cast<uint32_t>(std::min<uint64_t>(t, 0xFFFFFFFEu)));
+    uint64_t end64 = static_cast<uint64_t>(now_) + clip.DurationMs();
+    auto end = static_cast<uint32_t>(std::min<uint64_t>(end64, 0xFFFFFFFEu));
+    if (resume_ > now_) {
+      while (resume_ > now_ && resume_ <= end) {
+        Advance(resume_);
+        if (finished_) return;
+        while (next_ < steps_.size() && steps_[next_].op != Op::kWait)
+          RunStep(steps_[next_++]);
+        if (next_ < steps_.size()) StartWait(steps_[next_++]);
+      }
+    }
+    Advance(end);
+  }
+
+  void StartWait(const Step& st) {
+    resume_ = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(now_) + st.ms, 0xFFFFFFFEu));
+  }
+
+  // Runs a snapshot or delivers input; true when it delivered input.
+  bool RunStep(const Step& st) {
+    if (st.op == Op::kSnap) {
+      std::string err;
+      if (!headless::WriteSnapshot(st.file, &err))
+        std::fprintf(stderr, "quib: %s\n", err.c_str());
+      return false;
+    }
+    for (InputEvent e : st.events) {
+      if ((e.kind == InputKind::ButtonDown || e.kind == InputKind::ButtonUp) &&
+          e.x < 0) {
+        POINT p;
+        GetCursorPos(&p);
+        e.x = p.x;
+        e.y = p.y;
+      }
+      DeliverInput(e);
+    }
+    return true;
   }
 
   bool Done() const { return next_ >= steps_.size() && resume_ <= now_; }

@@ -159,6 +159,27 @@ TEST_F(QueueTest, FilteredWaitsLetTimersRunWithoutTakingThem) {
   EXPECT_FALSE(PeekMessage(&m, HWND(), WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
+TEST_F(QueueTest, ScriptTimeRunsOnWhileASoundHoldsTheModule) {
+  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  ValidateRect(hwnd, nullptr);
+  SetFocus(hwnd);
+  SetTimer(hwnd, 1, 1, nullptr);
+  Feed("wait 200\nkey RETURN\n");
+  int ticks = 0;
+  MSG m;
+  while (GetMessage(&m, HWND(), 0, 0)) {
+    if (m.message == WM_TIMER) {
+      ++ticks;
+      Busy(1000);  // every tick holds the module for a second
+    }
+    if (m.message == WM_KEYDOWN) break;
+  }
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  EXPECT_EQ(ticks, 1);  // the key waited in the queue, ahead of the tick
+  EXPECT_EQ(m.time, 200u);
+  EXPECT_EQ(plat::NowMs(), 1055u);
+}
+
 TEST_F(QueueTest, GetMessageAnswersTheQuitCode) {
   PostQuitMessage(7);
   PostMessage(HWND(), WM_USER, 0, 0);
