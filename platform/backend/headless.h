@@ -20,7 +20,10 @@
 // whichever comes first; `snap` shows what the module has drawn so far.
 // The virtual clock moves only while the module waits (and while a
 // synchronous sound plays), jumping straight to the next timer or the end
-// of a wait, so a minute of platform time takes a few milliseconds.
+// of a wait, so a minute of platform time takes a few milliseconds. A wait
+// that ends while a synchronous sound holds the module lets the commands
+// after it run at their time: their input waits in the queue until the
+// sound has ended, a snapshot shows the screen as it is then.
 //
 // When the script has run out, what happens depends on RunOut:
 //   kRunToLimit   time runs on (timers keep firing) until the limit; this is
