@@ -240,3 +240,33 @@ TEST_F(InputTest, KeyDownsTypeCharactersThroughTranslateMessage) {
 
 }  // namespace
 }  // namespace usertest
+
+namespace usertest {
+namespace {
+
+TEST_F(InputTest, TheClassCursorIsSetOverTheClientArea) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hInstance = inst_;
+  wc.hCursor = HCURSOR(0x55);
+  wc.lpszClassName = "Pointed";
+  ASSERT_TRUE(RegisterClass(&wc));
+  wc.hCursor = HCURSOR();
+  wc.lpszClassName = "Bare";
+  ASSERT_TRUE(RegisterClass(&wc));
+  CreateWindow("Pointed", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, HWND(),
+               HMENU(), inst_, nullptr);
+  CreateWindow("Bare", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, HWND(),
+               HMENU(), inst_, nullptr);
+  Feed("move 10 10\n");
+  Loop();
+  EXPECT_EQ(SetCursor(HCURSOR(0x66)), HCURSOR(0x55));
+  Feed("move 210 10\n");
+  Loop();
+  EXPECT_EQ(SetCursor(HCURSOR()), HCURSOR());  // a class without a cursor
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+}  // namespace
+}  // namespace usertest
