@@ -177,38 +177,87 @@ else
 fi
 [ -n "$quib_pid" ] && wait_exit 0
 
-# ---- the bounce sound through the disk audio driver ----
-export QUIB_WINDIR="$tmp/sound"
-export QUIB_TRACE="$tmp/sound.trace"
-mkdir -p "$QUIB_WINDIR"
-printf '[ScreenSaver.Quib]\r\nSound=1\r\n' >"$QUIB_WINDIR/control.ini"
-# A faster system tick brings the first bounce after about 1.5 s.
-QUIB_TICK_MS=10 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/audio.raw" \
-  start_quib /s
-if ! wait_for ' sound ' "$QUIB_TRACE" 20; then
-  fail "sound: no bounce sound within 20 s"
-  show_log "$QUIB_TRACE"
-else
+# ---- the bounce sound: through the disk audio driver, and with no audio
+# device at all, where the sound still takes its length ----
+for audio in disk none; do
+  export QUIB_WINDIR="$tmp/sound-$audio"
+  export QUIB_TRACE="$tmp/sound-$audio.trace"
+  mkdir -p "$QUIB_WINDIR"
+  printf '[ScreenSaver.Quib]\r\nSound=1\r\n' >"$QUIB_WINDIR/control.ini"
+  driver=$audio
+  [ "$audio" = none ] && driver=no-such-driver
+  # A faster system tick brings the first bounce after about 1.5 s.
+  QUIB_TICK_MS=10 SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$tmp/audio.raw" \
+    start_quib /s
+  if ! wait_for ' sound ' "$QUIB_TRACE" 20; then
+    fail "sound ($audio): no bounce sound within 20 s"
+    show_log "$QUIB_TRACE"
+    wait_exit 0
+    continue
+  fi
   # A key while the sound plays waits in the queue until it has ended.
   sleep 1
   xdotool key space
   sleep 2
-  alive || fail "sound: a key ended the saver while the sound played"
+  alive || fail "sound ($audio): a key ended the saver while the sound played"
   wait_exit 15
   [ "$code" = 0 ] || {
-    fail "sound: exit code $code, not 0"
+    fail "sound ($audio): exit code $code, not 0"
     show_log "$QUIB_TRACE"
   }
   played=$(awk '$2 == "sound" { print $1; exit }' "$QUIB_TRACE")
   ended=$(awk '$2 == "exit" { print $1 }' "$QUIB_TRACE")
   ms=$(awk '$2 == "sound" { sub("ms=", "", $4); print $4; exit }' \
     "$QUIB_TRACE")
-  echo "sound at $played ms for $ms ms, exit at $ended ms"
+  echo "sound ($audio) at $played ms for $ms ms, exit at $ended ms"
   if [ -z "$ended" ] || [ $((ended - played)) -lt "$ms" ]; then
-    fail "sound: the saver ended before the sound had played"
+    fail "sound ($audio): the saver ended before the sound had played"
   fi
-  "$probe" samples "$tmp/audio.raw" "$src/resources/fan.wav" ||
-    fail "sound: the disk audio file lacks the bounce sound's samples"
+  if [ "$audio" = disk ]; then
+    "$probe" samples "$tmp/audio.raw" "$src/resources/fan.wav" ||
+      fail "sound: the disk audio file lacks the bounce sound's samples"
+  fi
+done
+
+# ---- password protection: keys and typed text reach the unlock prompt ----
+export QUIB_WINDIR="$tmp/protected"
+export QUIB_TRACE="$tmp/protected.trace"
+mkdir -p "$QUIB_WINDIR"
+printf '[ScreenSaver.Quib]\r\nPWProtected=1\r\n' >"$QUIB_WINDIR/control.ini"
+start_quib /s
+if ! find_window; then
+  fail "protected: no window appeared"
+else
+  sleep 0.5
+  xdotool key space
+  if ! wait_for 'dialog-shown id=2001' "$QUIB_TRACE" 5; then
+    fail "protected: a key did not open the unlock prompt"
+  else
+    # No password is stored, so "abc" is wrong: the notice shows.
+    xdotool type abc
+    xdotool key Return
+    if ! wait_for 'dialog-shown id=2002' "$QUIB_TRACE" 5; then
+      fail "protected: the typed text did not reach the prompt"
+    fi
+    xdotool key Return
+    wait_for 'dialog-end id=2001 result=0' "$QUIB_TRACE" 5
+    sleep 0.5
+    alive || fail "protected: a wrong password ended the saver"
+    # The empty entry is right.
+    xdotool key space
+    n=50
+    while [ "$(grep -c 'dialog-shown id=2001' "$QUIB_TRACE")" -lt 2 ] &&
+      [ "$n" -gt 0 ]; do
+      sleep 0.1
+      n=$((n - 1))
+    done
+    xdotool key Return
+  fi
+  wait_exit 10
+  [ "$code" = 0 ] || {
+    fail "protected: exit code $code, not 0"
+    show_log "$QUIB_TRACE"
+  }
 fi
 [ -n "$quib_pid" ] && wait_exit 0
 
