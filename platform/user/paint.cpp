@@ -12,8 +12,13 @@
 namespace plat::user {
 namespace {
 
-// The DCs USER handed out, with the window each belongs to.
-std::map<uint16_t, HWND> g_dcs;
+// The DCs USER handed out, with the window each belongs to; `follows` for
+// GetDC of a window, whose visible area follows the window as it moves.
+struct DcOwner {
+  HWND hwnd;
+  bool follows = false;
+};
+std::map<uint16_t, DcOwner> g_dcs;
 
 constexpr COLORREF kSysColors[] = {
     RGB(192, 192, 192),  // COLOR_SCROLLBAR
@@ -61,7 +66,7 @@ void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
 
 HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis) {
   HDC dc = plat::gdi::CreateScreenDC(ox, oy, vis);
-  if (dc) g_dcs[dc.value] = owner;
+  if (dc) g_dcs[dc.value] = {owner, false};
   return dc;
 }
 
@@ -95,13 +100,45 @@ void Invalidate(Window& w, const Rect& client_rect, bool erase) {
 
 long LiveDCs() { return static_cast<long>(g_dcs.size()); }
 
+std::vector<PixelRect> ClientVisible(const Window& w);
+
+void LayoutChanged() {
+  for (auto& [value, owner] : g_dcs) {
+    if (!owner.follows) continue;
+    plat::gdi::DcRecord* rec = plat::gdi::GetDc(HDC(value));
+    Window* w = Get(owner.hwnd);
+    if (!rec) continue;
+    std::vector<PixelRect> vis;
+    Rect c;
+    if (w) {
+      c = ClientScreenRect(*w);
+      vis = ClientVisible(*w);
+    }
+    // Only a DC without a clip of its own follows: its clip is its area.
+    bool plain = rec->state.clip.size() == rec->visible.size();
+    for (size_t i = 0; plain && i < rec->visible.size(); ++i) {
+      const PixelRect& a = rec->visible[i];
+      const PixelRect& b = rec->state.clip[i];
+      plain = a.left == b.left && a.top == b.top && a.right == b.right &&
+              a.bottom == b.bottom;
+    }
+    if (!plain) continue;
+    rec->visible = vis;
+    rec->state.clip = vis;
+    if (w) {
+      rec->origin_x = c.left;
+      rec->origin_y = c.top;
+    }
+  }
+}
+
 void ReleaseWindowDCs(HWND) {
   // A DC the module took and never released stays counted as live.
 }
 
 void ReleaseAllDCs() {
   std::vector<uint16_t> all;
-  for (auto& [dc, _] : g_dcs) all.push_back(dc);
+  for (auto& entry : g_dcs) all.push_back(entry.first);
   for (uint16_t dc : all) FreeDC(HDC(dc));
   g_dcs.clear();
 }
@@ -397,6 +434,38 @@ void EndPaint(HWND, const PAINTSTRUCT FAR* ps) {
   if (ps) FreeDC(ps->hdc);
 }
 
+namespace plat::user {
+// The visible part of a window's client area (without its children when
+// it clips them).
+std::vector<PixelRect> ClientVisible(const Window& w) {
+  Rect c = ClientScreenRect(w);
+  std::vector<PixelRect> vis = VisibleParts(w, c);
+  if (!(w.style & WS_CLIPCHILDREN)) return vis;
+  for (HWND k : w.children) {
+    Window* kw = Get(k);
+    if (!kw || !(kw->style & WS_VISIBLE)) continue;
+    Rect kr = ScreenRect(*kw);
+    std::vector<PixelRect> out;
+    for (const PixelRect& p : vis) {
+      Rect pr{p.left, p.top, p.right, p.bottom};
+      Rect i = pr.Intersect(kr);
+      if (i.Empty()) {
+        out.push_back(p);
+        continue;
+      }
+      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
+      if (i.bottom < pr.bottom)
+        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
+      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
+      if (i.right < pr.right)
+        out.push_back({i.right, i.top, pr.right, i.bottom});
+    }
+    vis.swap(out);
+  }
+  return vis;
+}
+}  // namespace plat::user
+
 HDC GetDC(HWND hwnd) {
   if (!hwnd) {
     std::vector<PixelRect> all{
@@ -406,31 +475,9 @@ HDC GetDC(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w) return HDC();
   Rect c = ClientScreenRect(*w);
-  std::vector<PixelRect> vis = VisibleParts(*w, c);
-  if (w->style & WS_CLIPCHILDREN) {
-    for (HWND k : w->children) {
-      Window* kw = Get(k);
-      if (!kw || !(kw->style & WS_VISIBLE)) continue;
-      Rect kr = ScreenRect(*kw);
-      std::vector<PixelRect> out;
-      for (const PixelRect& p : vis) {
-        Rect pr{p.left, p.top, p.right, p.bottom};
-        Rect i = pr.Intersect(kr);
-        if (i.Empty()) {
-          out.push_back(p);
-          continue;
-        }
-        if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
-        if (i.bottom < pr.bottom)
-          out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
-        if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
-        if (i.right < pr.right)
-          out.push_back({i.right, i.top, pr.right, i.bottom});
-      }
-      vis.swap(out);
-    }
-  }
-  return MakeDC(hwnd, c.left, c.top, vis);
+  HDC dc = MakeDC(hwnd, c.left, c.top, ClientVisible(*w));
+  if (dc) g_dcs[dc.value].follows = true;
+  return dc;
 }
 
 int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }

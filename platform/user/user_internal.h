@@ -83,7 +83,6 @@ struct Window {
   // A child whose parent word was set to 0: it stays in its parent's
   // tree, but answers 0 as its parent, as the word says.
   bool parent_word_cleared = false;
-  LONG dlg_result = 0;  // the dialog manager's message result word
 };
 
 /* ---- windows and classes (window.cpp) ---- */
@@ -153,6 +152,8 @@ HWND NextPaintWindow(HWND filter);
 void ReleaseWindowDCs(HWND hwnd);
 long LiveDCs();
 void ReleaseAllDCs();  // at stop
+// Windows moved, showed or went: the window DCs follow.
+void LayoutChanged();
 
 /* ---- DefWindowProc and the system menu (defwnd.cpp) ---- */
 bool SysCommandEnabled(const Window& w, UINT id);

@@ -639,6 +639,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (was_visible) Expose(old);
   }
   DestroyTree(hwnd);
+  LayoutChanged();
   return TRUE;
 }
 
@@ -657,6 +658,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     bool seen = ReallyVisible(*w);
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (seen) Expose(old);
+    LayoutChanged();
     WindowGone(hwnd, false);
     if (IsTopLevel(*w)) NotifyTopLevel();
     return TRUE;
@@ -671,6 +673,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
       NotifyTopLevel();
     }
     InvalidateAll(*w, true);
+    LayoutChanged();
   }
   bool activate = cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
                   cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
@@ -758,6 +761,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
   }
   w = Get(hwnd);
   if (!w) return TRUE;
+  if (moved || sized || zorder) LayoutChanged();
   if (IsTopLevel(*w) && (moved || sized)) NotifyTopLevel();
   if (flags & SWP_SHOWWINDOW) {
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
@@ -1041,6 +1045,7 @@ HWND SetParent(HWND hwnd, HWND parent) {
     Expose(sr);
     InvalidateAll(*w, true);
   }
+  LayoutChanged();
   return old;
 }
 

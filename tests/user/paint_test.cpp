@@ -91,6 +91,31 @@ TEST_F(PaintTest, EraseFillsWithTheClassBrushAndDCsClipToWhatShows) {
   EXPECT_EQ(Px(200, 200), 0u);  // the desktop where nothing is
 }
 
+TEST_F(PaintTest, AWindowDCFollowsItsWindow) {
+  HWND h = Make(WS_POPUP, 0, 0, 100, 100);
+  HDC dc = GetDC(h);  // taken while the window is hidden
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 100, 100};
+  FillRect(dc, &all, red);
+  EXPECT_EQ(Px(10, 10), 0u);
+  ShowWindow(h, SW_SHOWNA);
+  ValidateRect(h, nullptr);
+  FillRect(dc, &all, red);
+  EXPECT_EQ(Px(10, 10), 0xFF0000u);
+  HWND above = Make(WS_POPUP | WS_VISIBLE, 50, 0, 100, 100);
+  ValidateRect(above, nullptr);
+  MoveWindow(h, 20, 20, 100, 100, FALSE);
+  RECT dot{0, 0, 1, 1};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &dot, white);
+  EXPECT_EQ(Px(20, 20), 0xFFFFFFu);  // the client origin moved with it
+  FillRect(dc, &all, white);
+  EXPECT_EQ(Px(60, 30), 0xFF0000u);  // under the window above: untouched
+  ReleaseDC(h, dc);
+  DeleteObject(red);
+  DeleteObject(white);
+}
+
 TEST_F(PaintTest, CaptionedWindowsDrawTheirFrame) {
   HWND h =
       Make(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 120);
