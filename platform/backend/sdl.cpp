@@ -85,6 +85,10 @@ class Sdl final : public Backend {
     saver_ = o.saver_mode || SaverCommand(o.command_line);
     fullscreen_ = saver_ && !o.screen_given;
     stats_ = EnvOn("QUIB_SDL_STATS");
+    if (!o.script_path.empty())
+      std::fprintf(stderr,
+                   "quib: QUIB_SCRIPT drives the headless backend only "
+                   "(QUIB_BACKEND=headless); on the display it is not read\n");
 
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
