@@ -176,7 +176,8 @@ TEST_F(QueueTest, ScriptTimeRunsOnWhileASoundHoldsTheModule) {
   }
   EXPECT_EQ(m.message, WM_KEYDOWN);
   EXPECT_EQ(ticks, 1);  // the key waited in the queue, ahead of the tick
-  EXPECT_EQ(m.time, 200u);
+  DWORD when = m.time;  // MSG is packed: copy before comparing
+  EXPECT_EQ(when, 200u);
   EXPECT_EQ(plat::NowMs(), 1055u);
 }
 
