@@ -7,6 +7,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${QUIB_BACKEND:-}" != headles
   exec "$exe" /s
 fi
 mkdir -p out
+rm -f out/*.png out/trace.txt
 export QUIB_BACKEND=headless
 export QUIB_SCRIPT=${QUIB_SCRIPT:-$PWD/tools/demo.script}
 export QUIB_TRACE=${QUIB_TRACE:-$PWD/out/trace.txt}
