@@ -172,7 +172,7 @@ class Sdl final : public Backend {
       bytes += static_cast<uint64_t>(sr.w) * sr.h * 4;
     }
     if (bytes) {
-      if (stats_) uploads_.push_back(bytes);
+      if (stats_ && uploads_.size() < kMaxStats) uploads_.push_back(bytes);
       total_bytes_ += bytes;
     }
     last_present_ = SDL_GetTicks64();
@@ -568,6 +568,7 @@ class Sdl final : public Backend {
   SDL_AudioSpec audio_spec_{};
   bool audio_failed_ = false;
 
+  static constexpr size_t kMaxStats = 1 << 20;  // presents kept for figures
   bool stats_ = false;
   uint64_t total_bytes_ = 0;
   std::vector<uint64_t> uploads_;
