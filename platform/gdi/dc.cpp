@@ -298,11 +298,6 @@ HDC CreateSurfaceDC(std::unique_ptr<Surface> surface,
   return AddDc(std::move(r));
 }
 
-// Weak fallback until the DIB code provides the driver.
-__attribute__((weak)) HDC CreateDibDriverDC(const void* /*packed_dib*/) {
-  return HDC();
-}
-
 }  // namespace plat::gdi
 
 using namespace plat::gdi;

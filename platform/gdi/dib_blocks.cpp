@@ -1,56 +1,17 @@
 #include "gdi/dib_blocks.h"
 
-#include <functional>
-
-// PRIVATE SHIM until the kernel offers a lookup of the global block that
-// holds a pointer: walk the block table through the kernel's own records.
-#include "kernel/internal.h"
+#include "kernel/memory.h"
 
 namespace plat::gdi::dib {
-namespace {
-
-// Global handles are table slots from 0x0100 on.
-constexpr uint32_t kFirstGlobal = 0x0100;
-
-// The block that answered last: transfers ask about the same block for
-// header, table and bits, so it is tried first (and checked again, since
-// blocks move and go away).
-uint32_t g_last = 0;
-
-bool Inside(uint32_t h, uintptr_t at, Reach& r) {
-  kernel::detail::MemBlock* b =
-      kernel::detail::GlobalBlock(static_cast<uint16_t>(h));
-  if (!b || !b->data) return false;
-  auto begin = reinterpret_cast<uintptr_t>(b->data.get());
-  if (at < begin || at >= begin + b->size) return false;
-  r.in_block = true;
-  r.block = HGLOBAL(h);
-  r.size = b->size - (at - begin);
-  return true;
-}
-
-}  // namespace
 
 Reach ReachOf(const void* p) {
-  Reach r, at_end;
-  if (!p) return r;
-  auto at = reinterpret_cast<uintptr_t>(p);
-  if (g_last && Inside(g_last, at, r)) return r;
-  for (uint32_t h = kFirstGlobal; h <= 0xFFFF; ++h) {
-    if (Inside(h, at, r)) {
-      g_last = h;
-      return r;
-    }
-    kernel::detail::MemBlock* b =
-        kernel::detail::GlobalBlock(static_cast<uint16_t>(h));
-    if (b && b->data && !at_end.in_block &&
-        at == reinterpret_cast<uintptr_t>(b->data.get()) + b->size) {
-      at_end.in_block = true;
-      at_end.block = HGLOBAL(h);
-      at_end.size = 0;
-    }
-  }
-  return at_end;
+  Reach r;
+  const uint8_t* begin = nullptr;
+  size_t size = 0;
+  if (!kernel::FindGlobalBlock(p, &r.block, &begin, &size)) return r;
+  r.in_block = true;
+  r.size = size - static_cast<size_t>(static_cast<const uint8_t*>(p) - begin);
+  return r;
 }
 
 bool PastBlockOf(const void* p, const void* anchor, size_t slack) {

@@ -171,8 +171,7 @@ HFONT AddFont(std::unique_ptr<FontObject> font);
 std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
                                          int bits_pixel);
 
-// The system font for the SYSTEM_FONT stock slot. Defined by the text code;
-// a weak fallback gives an empty FontObject until then.
+// The system font for the SYSTEM_FONT stock slot (text.cpp).
 std::unique_ptr<FontObject> MakeSystemFont();
 
 // The standard colour tables: the 20 static colours of DEFAULT_PALETTE,
@@ -247,8 +246,8 @@ HDC CreateSurfaceDC(std::unique_ptr<Surface> surface,
 
 // CreateDC("DIB", ...): a DC over the pixels of a packed DIB (header,
 // colour table and bits in one locked block), the null handle when the
-// header does not fit the block. Defined by the DIB code (through
-// CreateSurfaceDC); a weak fallback refuses until then.
+// header does not fit the block (dib_transfer.cpp, through
+// CreateSurfaceDC).
 HDC CreateDibDriverDC(const void* packed_dib);
 
 // The stored value an indexed or true-colour target uses for a COLORREF

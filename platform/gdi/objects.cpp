@@ -151,11 +151,6 @@ std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
   return ok ? std::move(b) : nullptr;
 }
 
-// Weak fallback until the text code provides the system font.
-__attribute__((weak)) std::unique_ptr<FontObject> MakeSystemFont() {
-  return std::make_unique<FontObject>();
-}
-
 void CreateStockObjects() {
   AddStock(WHITE_BRUSH, NewBrush(RGB(255, 255, 255)));
   AddStock(LTGRAY_BRUSH, NewBrush(RGB(192, 192, 192)));

@@ -1,5 +1,6 @@
 // State shared between the files of the kernel layer. Not for other layers:
-// they use resources.h, icons.h, instance.h, modules.h, text.h and testing.h.
+// they use memory.h, resources.h, icons.h, instance.h, modules.h, text.h and
+// testing.h.
 #pragma once
 
 #include <cstddef>

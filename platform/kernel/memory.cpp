@@ -11,6 +11,7 @@
 
 #include "core/handle_table.h"
 #include "kernel/internal.h"
+#include "kernel/memory.h"
 #include "kernel/testing.h"
 
 namespace plat::kernel {
@@ -117,6 +118,30 @@ MemBlock* GlobalBlock(uint16_t handle) { return g_global.Get(handle); }
 void FreeGlobalBlock(uint16_t handle) { g_global.Remove(handle); }
 
 }  // namespace detail
+
+bool FindGlobalBlock(const void* p, HGLOBAL* block, const uint8_t** begin,
+                     size_t* size) {
+  if (!p) return false;
+  const auto at = reinterpret_cast<uintptr_t>(p);
+  uint16_t inside = 0, at_end = 0;
+  // Live blocks are few; the table is walked by its live slots only.
+  g_global.ForEach([&](uint16_t h, const MemBlock& b) {
+    if (inside || !b.data) return;
+    const auto first = reinterpret_cast<uintptr_t>(b.data.get());
+    if (at < first) return;
+    if (at - first < b.size)
+      inside = h;
+    else if (at - first == b.size && !at_end)
+      at_end = h;
+  });
+  const uint16_t h = inside ? inside : at_end;
+  if (!h) return false;
+  const MemBlock* b = g_global.Get(h);
+  if (block) *block = HGLOBAL(h);
+  if (begin) *begin = b->data.get();
+  if (size) *size = b->size;
+  return true;
+}
 
 namespace testing {
 

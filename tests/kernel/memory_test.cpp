@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kernel/memory.h"
 #include "kernel/testing.h"
 #include "support/platform_test.h"
 #include "win.h"
@@ -140,6 +141,54 @@ TEST_F(Memory, LocalBlocks) {
   EXPECT_EQ(LocalFree(h), h);  // already gone
   EXPECT_EQ(LocalLock(h), nullptr);
   EXPECT_EQ(plat::CountLive().local, 0);
+}
+
+// Which global block a pointer lies in: inside, just past the end, after a
+// move, after a free, and in memory no global block holds.
+TEST_F(Memory, FindGlobalBlockOfAPointer) {
+  HGLOBAL a = GlobalAlloc(GHND, 100), b = GlobalAlloc(GHND, 70000);
+  HLOCAL l = LocalAlloc(LHND, 50);
+  auto* pa = static_cast<const uint8_t*>(GlobalLock(a));
+  auto* pb = static_cast<const uint8_t*>(GlobalLock(b));
+  struct Case {
+    const void* p;
+    bool found;
+    HGLOBAL block;
+    const uint8_t* begin;
+    size_t size;
+  };
+  uint8_t own[16];
+  const Case cases[] = {
+      {pa, true, a, pa, 100},
+      {pa + 99, true, a, pa, 100},
+      {pa + 100, true, a, pa, 100},  // just past the end: nothing left
+      {pb + 69999, true, b, pb, 70000},
+      {own, false, HGLOBAL(), nullptr, 0},
+      {LocalLock(l), false, HGLOBAL(), nullptr, 0},
+      {nullptr, false, HGLOBAL(), nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    HGLOBAL block;
+    const uint8_t* begin = nullptr;
+    size_t size = 0;
+    EXPECT_EQ(plat::kernel::FindGlobalBlock(c.p, &block, &begin, &size),
+              c.found);
+    EXPECT_EQ(block, c.block);
+    EXPECT_EQ(begin, c.begin);
+    EXPECT_EQ(size, c.size);
+  }
+  // A block that moved is found at its new place with its new size; a
+  // freed block is found no more. Null outputs are allowed.
+  ASSERT_EQ(GlobalReAlloc(a, 300, GMEM_MOVEABLE), a);
+  auto* moved = static_cast<const uint8_t*>(GlobalLock(a));
+  size_t size = 0;
+  EXPECT_TRUE(
+      plat::kernel::FindGlobalBlock(moved + 200, nullptr, nullptr, &size));
+  EXPECT_EQ(size, 300u);
+  GlobalFree(b);
+  EXPECT_FALSE(plat::kernel::FindGlobalBlock(pb, nullptr, nullptr, nullptr));
+  GlobalFree(a);
+  LocalFree(l);
 }
 
 }  // namespace
