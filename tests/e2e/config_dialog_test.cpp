@@ -3,10 +3,9 @@
 // change-password dialog.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/dialog_driver.h"
 #include "support/e2e.h"
 #include "support/platform_test.h"
 
@@ -24,51 +23,13 @@ const char kOtherLines[] =
     "[Other]\r\n"
     "Key=Value ; not a comment here\r\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A settings directory holding a control.ini, removed with the fixture.
-class ConfigRun : public ::testing::Test {
+class ConfigRun : public quibtest::IniRunTest {
  protected:
-  void SetUp() override { windir_ = quibtest::MakeTempDir(); }
-  void TearDown() override {
-    quibtest::RemoveTree(windir_);
-    for (const auto& d : dirs_) quibtest::RemoveTree(d);
-  }
-  void WriteIni(const std::string& text) {
-    std::ofstream(windir_ + "/control.ini", std::ios::binary) << text;
-  }
-  std::string Ini() const { return ReadFile(windir_ + "/control.ini"); }
-
-  quibtest::QuibResult Run(std::vector<std::string> args,
-                           const std::string& script) {
-    quibtest::QuibRun run;
-    run.args = std::move(args);
-    run.script = script;
-    run.windir = windir_;
-    quibtest::QuibResult r = quibtest::RunQuib(run);
-    dirs_.push_back(r.dir);
-    return r;
-  }
-
   // Each line of `lines` is still in control.ini, in the same order.
   void ExpectLinesKept(const std::string& lines) {
-    std::istringstream want(lines);
-    std::string ini = Ini();
-    size_t at = 0;
-    for (std::string line; std::getline(want, line);) {
-      size_t found = ini.find(line + "\n", at);
-      ASSERT_NE(found, std::string::npos) << "lost: " << line << "\n" << ini;
-      at = found + line.size();
-    }
+    EXPECT_TRUE(quibtest::LinesKept(Ini(), lines));
   }
-
-  std::string windir_;
-  std::vector<std::string> dirs_;
 };
 
 std::string Profile(const std::string& section, const std::string& key,

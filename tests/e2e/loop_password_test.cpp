@@ -3,10 +3,9 @@
 // password. control.ini keeps every other line through all of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/dialog_driver.h"
 #include "support/e2e.h"
 #include "support/platform_test.h"
 
@@ -21,45 +20,15 @@ const char kOtherLines[] =
     "[Other]\r\n"
     "Key=Value ; not a comment here\r\n";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-class Loop : public ::testing::Test {
+class Loop : public quibtest::IniRunTest {
  protected:
   void SetUp() override {
-    windir_ = quibtest::MakeTempDir();
-    std::ofstream(windir_ + "/control.ini", std::ios::binary) << kOtherLines;
-  }
-  void TearDown() override {
-    quibtest::RemoveTree(windir_);
-    for (const auto& d : dirs_) quibtest::RemoveTree(d);
-  }
-  std::string Ini() const { return ReadFile(windir_ + "/control.ini"); }
-
-  quibtest::QuibResult Run(std::vector<std::string> args,
-                           const std::string& script) {
-    quibtest::QuibRun run;
-    run.args = std::move(args);
-    run.script = script;
-    run.windir = windir_;
-    quibtest::QuibResult r = quibtest::RunQuib(run);
-    dirs_.push_back(r.dir);
-    return r;
+    IniRunTest::SetUp();
+    WriteIni(kOtherLines);
   }
 
   void ExpectOtherLinesKept() {
-    std::istringstream want(kOtherLines);
-    std::string ini = Ini();
-    size_t at = 0;
-    for (std::string line; std::getline(want, line);) {
-      size_t found = ini.find(line + "\n", at);
-      ASSERT_NE(found, std::string::npos) << "lost: " << line << "\n" << ini;
-      at = found + line.size();
-    }
+    EXPECT_TRUE(quibtest::LinesKept(Ini(), kOtherLines));
   }
 
   // Switches protection on and stores "Sommer" as the password.
@@ -95,9 +64,6 @@ class Loop : public ::testing::Test {
     }
     ExpectOtherLinesKept();
   }
-
-  std::string windir_;
-  std::vector<std::string> dirs_;
 };
 
 // The first move after the start is the baseline; the next one, more than

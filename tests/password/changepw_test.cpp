@@ -16,6 +16,7 @@
 #include "frame/frame.h"
 #include "kernel/resources.h"
 #include "password/password.h"
+#include "support/dialog_driver.h"
 #include "support/platform_test.h"
 
 void InstallHelpHook(HINSTANCE hInst);
@@ -23,91 +24,15 @@ void RemoveHelpHook(void);
 
 namespace {
 
-// ---- a driver: steps run while the dialogs wait for input ----
-//
-// A hidden window of the test holds a timer. Timer messages come only when
-// no input waits, so each step sees the dialogs after they have handled the
-// input of the step before. The modal loops of dialogs and message boxes
-// dispatch the timer too, so steps go on while they are open.
-
-constexpr UINT kDriverTimer = 77;
-std::vector<std::function<void()>> g_steps;
-size_t g_next_step = 0;
-int g_idle_ticks = 0;
-
-LRESULT DriverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_TIMER && wParam == kDriverTimer) {
-    if (g_next_step < g_steps.size()) {
-      g_steps[g_next_step++]();
-    } else if (++g_idle_ticks == 40) {
-      ADD_FAILURE() << "the dialog is still open after the last step";
-      HWND active = GetActiveWindow();
-      if (active) PostMessage(active, WM_COMMAND, IDCANCEL, 0L);
-    }
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-class Driver {
- public:
-  explicit Driver(std::vector<std::function<void()>> steps) {
-    g_steps = std::move(steps);
-    g_next_step = 0;
-    g_idle_ticks = 0;
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DriverProc;
-    wc.hInstance = plat::kernel::ModuleInstance();
-    wc.lpszClassName = "QuibTestDriver";
-    RegisterClass(&wc);
-    hwnd_ = CreateWindow("QuibTestDriver", "", WS_POPUP, 0, 0, 1, 1, HWND(),
-                         HMENU(), plat::kernel::ModuleInstance(), nullptr);
-    EXPECT_TRUE(hwnd_);
-    SetTimer(hwnd_, kDriverTimer, 10, nullptr);
-  }
-  ~Driver() {
-    KillTimer(hwnd_, kDriverTimer);
-    DestroyWindow(hwnd_);
-    EXPECT_EQ(g_next_step, g_steps.size()) << "steps left undone";
-    g_steps.clear();
-  }
-
- private:
-  HWND hwnd_;
-};
-
-// Input goes through the headless backend's script, as in a scripted run:
-// the commands run as soon as the module is idle, before the next step.
-void Feed(const std::string& commands) {
-  std::string error;
-  EXPECT_TRUE(plat::headless::Feed(commands, &error)) << error;
-}
-
-void Key(const std::string& name) { Feed("key " + name + "\n"); }
-
-void Type(const std::string& text) {
-  if (!text.empty()) Feed("type " + text + "\n");
-}
-
-void Click(HWND hwnd) {
-  ASSERT_TRUE(hwnd);
-  RECT r;
-  GetWindowRect(hwnd, &r);
-  Feed("move " + std::to_string((r.left + r.right) / 2) + " " +
-       std::to_string((r.top + r.bottom) / 2) + "\nclick left\n");
-}
+using quibtest::Click;
+using quibtest::Key;
+using quibtest::ReadFile;
+using quibtest::Type;
 
 // ---- the fixture ----
 
 constexpr int kOld = 104, kNew = 105, kCheck = 106, kHelp = 109;
 constexpr int kOldLabel = 100, kNewLabel = 101, kCheckLabel = 102;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Text as the trace shows it: UTF-8, with \n and quotes escaped.
 std::string TraceText(const std::string& ansi) {
@@ -182,7 +107,7 @@ class ChangePassword : public quibtest::PlatformTest {
   }
 
   int RunDialog(std::vector<std::function<void()>> steps) {
-    Driver driver(std::move(steps));
+    quibtest::DialogDriver driver(std::move(steps));
     return DialogBox(hMainInstance, MAKEINTRESOURCE(2000), HWND(),
                      DLGCHANGEPASSWORD);
   }
