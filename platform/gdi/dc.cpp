@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "gdi/gdi_state.h"
+#include "kernel/memory.h"
 
 namespace plat::gdi {
 
@@ -134,6 +135,20 @@ DcRecord* GetDc(HDC h) {
   return Running() ? State().dcs.Get(h.value) : nullptr;
 }
 
+namespace {
+// True while a surface over a global block still has that block, where it
+// was and at least as large.
+bool SurfaceBlockHolds(const DcRecord& dc) {
+  if (!dc.view_begin) return true;
+  HGLOBAL block;
+  const uint8_t* begin = nullptr;
+  size_t size = 0;
+  return kernel::FindGlobalBlock(dc.view_begin, &block, &begin, &size) &&
+         block == dc.view_block && begin == dc.view_begin &&
+         size >= dc.view_need;
+}
+}  // namespace
+
 Surface& DcRecord::Target() {
   switch (kind) {
     case DcKind::kScreen: {
@@ -149,7 +164,7 @@ Surface& DcRecord::Target() {
       if (BitmapRecord* b = GetBitmap(state.bitmap)) return b->surface;
       break;
     case DcKind::kSurface:
-      if (own_surface) return *own_surface;
+      if (own_surface && SurfaceBlockHolds(*this)) return *own_surface;
       break;
   }
   return State().empty;

@@ -15,6 +15,7 @@
 #include "gdi/dib_codec.h"
 #include "gdi/gdi_state.h"
 #include "gdi/rle.h"
+#include "kernel/memory.h"
 
 namespace plat::gdi {
 namespace {
@@ -403,7 +404,17 @@ HDC CreateDibDriverDC(const void* packed_dib) {
     surface->index_mask =
         static_cast<uint8_t>(f.bit_count == 8 ? 0xFF : (1u << f.bit_count) - 1);
   }
-  return CreateSurfaceDC(std::move(surface), nullptr);
+  HDC dc = CreateSurfaceDC(std::move(surface), nullptr);
+  if (DcRecord* r = GetDc(dc)) {
+    const uint8_t* begin = nullptr;
+    size_t size = 0;
+    if (kernel::FindGlobalBlock(packed_dib, &r->view_block, &begin, &size)) {
+      r->view_begin = begin;
+      r->view_need = static_cast<size_t>(
+          static_cast<const uint8_t*>(packed_dib) - begin + need);
+    }
+  }
+  return dc;
 }
 
 }  // namespace plat::gdi

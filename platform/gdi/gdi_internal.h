@@ -220,6 +220,12 @@ struct DcRecord {
   // object that keeps its memory locked while the DC lives.
   std::unique_ptr<Surface> own_surface;
   std::shared_ptr<void> keep_alive;
+  // A surface over a global block (the "DIB" driver): the block, where its
+  // bytes began and how many of them the surface needs. Drawing goes
+  // nowhere once the block is freed, moved or shrunk under the DC.
+  HGLOBAL view_block;
+  const uint8_t* view_begin = nullptr;
+  size_t view_need = 0;
 
   // The surface drawing goes to (the screen, the selected bitmap's pixels,
   // or own_surface); never null, possibly empty.

@@ -7,22 +7,8 @@
 
 #include "gdi/gdi_state.h"
 
-// The system colours belong to USER; without it the defaults below serve.
-COLORREF GetSysColor(int index) __attribute__((weak));
-
 namespace plat::gdi {
 namespace {
-
-// Windows 3.x default system colours, for brushes given as COLOR_x + 1
-// when USER does not answer.
-constexpr COLORREF kDefaultSysColors[21] = {
-    RGB(192, 192, 192), RGB(0, 0, 128),     RGB(0, 0, 128),
-    RGB(128, 128, 128), RGB(192, 192, 192), RGB(255, 255, 255),
-    RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-    RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128),
-    RGB(0, 0, 0),       RGB(192, 192, 192), RGB(255, 255, 255)};
 
 struct RopInfo {
   uint8_t code;
@@ -205,10 +191,7 @@ bool BrushValue(DcRecord& dc, HBRUSH h, uint32_t& value) {
   // A system colour given as COLOR_x + 1 in place of a brush.
   int index = static_cast<int>(h.value) - 1;
   if (h.value == 0 || index >= 32) return false;
-  COLORREF c = GetSysColor  ? GetSysColor(index)
-               : index < 21 ? kDefaultSysColors[index]
-                            : RGB(0, 0, 0);
-  value = ColorToValue(dc, c);
+  value = ColorToValue(dc, GetSysColor(index));
   return true;
 }
 

@@ -345,6 +345,51 @@ TEST_F(DibTransfer, DibDriverOverTwentyFourBits) {
   FreeDib(src);
 }
 
+// A driver DC whose block is moved or freed under it draws nowhere: not
+// into the block's old storage, not into the caller's new one.
+TEST_F(DibTransfer, DibDriverDrawsNothingOnceItsBlockIsGone) {
+  auto table = Table256();
+  PackedDib src = MakeDib(4, 4, 8, table, std::vector<uint8_t>(16, 5));
+  for (bool moved : {true, false}) {
+    SCOPED_TRACE(moved);
+    PackedDib dst = MakeDib(4, 4, 8, table, std::vector<uint8_t>(16, 0));
+    HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+    ASSERT_TRUE(dc);
+    EXPECT_NE(SetPixel(dc, 0, 0, RGB(255, 255, 255)), CLR_INVALID);
+    if (moved) {
+      ASSERT_EQ(GlobalReAlloc(dst.handle, 2000, GMEM_MOVEABLE), dst.handle);
+      dst.p = static_cast<uint8_t*>(GlobalLock(dst.handle));
+      GlobalUnlock(dst.handle);
+    } else {
+      FreeDib(dst);
+    }
+    const std::vector<uint8_t> before =
+        moved ? std::vector<uint8_t>(dst.p, dst.p + 2000)
+              : std::vector<uint8_t>();
+    PatBlt(dc, 0, 0, 4, 4, WHITENESS);
+    Rectangle(dc, 0, 0, 4, 4);
+    MoveTo(dc, 0, 0);
+    LineTo(dc, 4, 4);
+    RECT r{0, 0, 4, 4};
+    InvertRect(dc, &r);
+    SetDIBitsToDevice(dc, 0, 0, 4, 4, 0, 0, 0, 4, src.bits(), src.info(),
+                      DIB_RGB_COLORS);
+    StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, src.bits(), src.info(),
+                  DIB_RGB_COLORS, SRCCOPY);
+    TextOut(dc, 0, 0, "Ab", 2);
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+    HDC mem = Mem(4, 4);
+    BitBlt(mem, 0, 0, 4, 4, dc, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, 4, 4, mem, 0, 0, SRCCOPY);
+    DeleteDC(dc);
+    if (moved) {
+      EXPECT_EQ(std::vector<uint8_t>(dst.p, dst.p + 2000), before);
+      FreeDib(dst);
+    }
+  }
+  FreeDib(src);
+}
+
 // A crop through the driver: the source rectangle counted from the bottom.
 TEST_F(DibTransfer, StretchDIBitsCropsAndStretches) {
   auto table = Table256();

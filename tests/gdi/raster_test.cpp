@@ -217,6 +217,34 @@ TEST_F(GdiRaster, FillAndFrameRect) {
   EXPECT_EQ(FillRect(dc, nullptr, black), 0);
 }
 
+// The Windows 3.x default system colours, and a brush given as COLOR_x + 1
+// painting in that colour.
+TEST_F(GdiRaster, SystemColoursAndSystemColourBrushes) {
+  const struct {
+    int index;
+    COLORREF color;
+  } cases[] = {
+      {COLOR_WINDOW, RGB(255, 255, 255)},
+      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+      {COLOR_BTNFACE, RGB(192, 192, 192)},
+      {COLOR_BTNTEXT, RGB(0, 0, 0)},
+      {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+      {COLOR_WINDOWFRAME, RGB(0, 0, 0)},
+      {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},
+      {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+  };
+  HDC dc = Mem(2, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(GetSysColor(c.index), c.color);
+    PatBlt(dc, 0, 0, 2, 1, c.color == kBlack ? WHITENESS : BLACKNESS);
+    RECT r{0, 0, 1, 1};
+    EXPECT_NE(FillRect(dc, &r, HBRUSH(static_cast<uint16_t>(c.index + 1))), 0);
+    EXPECT_EQ(GetPixel(dc, 0, 0), c.color);
+    EXPECT_NE(GetPixel(dc, 1, 0), c.color);
+  }
+}
+
 TEST_F(GdiRaster, ClipRectanglesLimitDrawing) {
   HDC dc = Mem(8, 4);
   PatBlt(dc, 0, 0, 8, 4, WHITENESS);
