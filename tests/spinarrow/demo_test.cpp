@@ -33,9 +33,9 @@ std::vector<Scroll> Scrolls(const spintest::DemoResult& r) {
   return out;
 }
 
-bool Has(const std::vector<std::string>& lines, const std::string& prefix) {
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
   for (const std::string& l : lines)
-    if (l.compare(0, prefix.size(), prefix) == 0) return true;
+    if (l.find(text) != std::string::npos) return true;
   return false;
 }
 
@@ -91,7 +91,7 @@ TEST_F(SpinArrowDemo, HoldingAndReleasingStepsTheField) {
   EXPECT_EQ(s[6].value, 7);
   EXPECT_EQ(s[7].code, 8u);
   EXPECT_TRUE(Has(r.lines, "end value=7"));
-  EXPECT_TRUE(Has(r.trace, "live objects=0"));
+  EXPECT_TRUE(Has(r.trace, " live objects=0 "));
 
   // The pressed lower half is inverted, the upper is not; released, both
   // show the face.

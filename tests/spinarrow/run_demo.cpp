@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -31,9 +31,7 @@ DemoResult RunDemo(const std::string& script, unsigned tick_ms) {
   std::string out_path = r.dir + "/stdout.txt";
   std::string trace_path = r.dir + "/trace.txt";
   std::string windir = r.dir + "/windir";
-  {
-    std::ofstream(script_path) << script;
-  }
+  { std::ofstream(script_path) << script; }
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(r.dir.c_str()) != 0) _exit(126);

@@ -26,8 +26,7 @@ std::vector<Notice> g_notices;
 // parent's handling (take the capture, destroy the control...).
 void (*g_on_notice)(HWND control) = nullptr;
 
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam,
-                            LPARAM lParam) {
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_VSCROLL) {
     g_notices.push_back({plat::NowMs(), static_cast<WORD>(wParam),
                          LOWORD(lParam), HWND(HIWORD(lParam))});
@@ -149,8 +148,8 @@ TEST_F(SpinArrow, GesturesOfEachButtonAndHalf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " y=" + std::to_string(c.y));
     g_notices.clear();
-    Run("move " + std::to_string(kX) + " " + std::to_string(c.y) +
-        "\ndown " + c.button + "\n");
+    Run("move " + std::to_string(kX) + " " + std::to_string(c.y) + "\ndown " +
+        c.button + "\n");
     EXPECT_EQ(Codes(), c.at_press);
     for (const Notice& n : g_notices) {
       EXPECT_EQ(n.id, kId);
@@ -385,8 +384,9 @@ TEST_F(SpinArrow, PaintsTrianglesAndCentreLineAtAnySize) {
     EXPECT_EQ(at(13, 11), kFace);
     EXPECT_EQ(Pixel(50, 40), kFace);
     EXPECT_EQ(Pixel(50 + s.w - 1, 40 + s.h - 1), kFace);
-    // The centre line across the whole width, at the row of y = 7.
-    int line_y = 40 + 7 * s.h / 15;
+    // The centre line across the whole width, at the row of y = 7
+    // (rounded to the nearest pixel row).
+    int line_y = 40 + (14 * s.h + 15) / 30;
     for (int x = 50; x < 50 + s.w; ++x)
       EXPECT_EQ(Pixel(x, line_y), kText) << "x=" << x;
 
@@ -437,13 +437,13 @@ TEST(SpinArrowCode, AppliesEachCodeWithinLimits) {
       {SB_LINEDOWN, 7, 6, 0},
       {SB_PAGEUP, 7, 17, 0},
       {SB_PAGEDOWN, 7, -3, 0},
-      {4, 7, 50, 0},    // to the up preset
-      {5, 7, -2, 0},    // to the down preset
+      {4, 7, 50, 0},  // to the up preset
+      {5, 7, -2, 0},  // to the down preset
       {SB_TOP, 7, 100, 0},
       {SB_BOTTOM, 7, -5, 0},
       {SB_ENDSCROLL, 7, 7, 0},
-      {9, 7, 7, 0},        // no meaning: kept
-      {0xFFFF, 7, 7, 0},   // a negative code too
+      {9, 7, 7, 0},               // no meaning: kept
+      {0xFFFF, 7, 7, 0},          // a negative code too
       {SB_LINEUP, 100, 100, 2},   // at the maximum
       {SB_PAGEUP, 95, 100, 2},    // past it
       {SB_PAGEDOWN, 0, -5, 4},    // below the minimum

@@ -33,9 +33,14 @@ BOOL CALLBACK DemoDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       ScreenToClient(hDlg, &pt);
       MoveWindow(hwndArrow, pt.x + 2, pt.y, 16, 23, FALSE);
       MakeSpinArrowWidthOdd(hwndArrow);
-      GetWindowRect(hwndArrow, &rc);
-      std::printf("arrow %d %d %d %d\n", rc.left, rc.top, rc.right, rc.bottom);
       SetDlgItemInt(hDlg, ID_VALUE, (UINT)nCounter, TRUE);
+      /* Where the arrow is on the screen is known once the dialog is at
+         its place. */
+      PostMessage(hDlg, WM_USER, 0, 0L);
+      return TRUE;
+    case WM_USER:
+      GetWindowRect(GetDlgItem(hDlg, ID_ARROW), &rc);
+      std::printf("arrow %d %d %d %d\n", rc.left, rc.top, rc.right, rc.bottom);
       return TRUE;
     case WM_VSCROLL:
       nCounter = ApplySpinArrowCode(wParam, nCounter, &srCounter);
