@@ -6,152 +6,164 @@
 // operation here locks the block after its null test and unlocks it on every
 // way out, and reads nothing beyond the block's size: a header whose colour
 // table or bits would reach past the end of the block is refused.
+#include <cstdint>
 #include <cstring>
 
 #include "dib/dib.h"
 
-namespace {
+#define DIB_HEADER_SIZE 40L
 
-const DWORD kHeaderSize = 40;
+static const char szNoMemory[] =
+    "CreateDIBPalette: Zu wenig Speicher vorhanden!";
+static const char szNoDIB[] = "DIBtoDDB: Keine DIB vorhanden!";
 
-/* The locked block and its size; null when the handle gives no memory. */
-struct LockedDIB {
-  const BYTE FAR* bytes;
-  DWORD size;
-};
+/* Reads the 16-bit field at wOffset of the locked block (the low half of a
+   32-bit field is its first two bytes); 0 when the block is too short. */
+static WORD ReadDIBField(HGLOBAL hDIB, LPCSTR lpszNullText, WORD wOffset) {
+  const BYTE FAR* lpBits;
+  WORD wValue = 0;
 
-LockedDIB LockDIB(HGLOBAL hDIB) {
-  LockedDIB dib;
-  dib.bytes = static_cast<const BYTE FAR*>(GlobalLock(hDIB));
-  dib.size = dib.bytes ? GlobalSize(hDIB) : 0;
-  return dib;
-}
-
-DWORD ReadDword(const BYTE FAR* p) {
-  return static_cast<DWORD>(p[0]) | (static_cast<DWORD>(p[1]) << 8) |
-         (static_cast<DWORD>(p[2]) << 16) | (static_cast<DWORD>(p[3]) << 24);
-}
-
-WORD ReadWord(const BYTE FAR* p) {
-  return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-
-/* Reads the 16-bit field at `offset` (the low half of a 32-bit field is its
-   first two bytes). Zero when the block is too short to hold it. */
-WORD ReadField(HGLOBAL hDIB, LPCSTR nullText, DWORD offset) {
   if (hDIB == NULL) {
-    DIBWarning(nullText);
+    DIBWarning(lpszNullText);
     return 0;
   }
-  LockedDIB dib = LockDIB(hDIB);
-  if (dib.bytes == NULL) {
-    DIBWarning(nullText);
+  lpBits = (const BYTE FAR*)GlobalLock(hDIB);
+  if (lpBits == NULL) {
+    DIBWarning(lpszNullText);
     return 0;
   }
-  WORD value = 0;
-  if (dib.size >= offset + 2) value = ReadWord(dib.bytes + offset);
+  if (GlobalSize(hDIB) >= (DWORD)wOffset + 2)
+    wValue = (WORD)(lpBits[wOffset] | (lpBits[wOffset + 1] << 8));
   GlobalUnlock(hDIB);
-  return value;
+  return wValue;
 }
 
-/* Byte size of the pixel bits that a transfer of this header reads:
-   whole 32-bit words per row for uncompressed bits, biSizeImage for
-   run-length bits. Returns false for sizes no block can hold. */
-bool BitsSize(const BITMAPINFOHEADER FAR* lpbi, uint64_t& bytes) {
+/* True when the pixel bits that a transfer of this header reads lie within
+   a block of cbBlock bytes from offBits on: whole 32-bit words per row for
+   uncompressed bits, biSizeImage for run-length bits. Reckoned in 64 bits,
+   so that no header can make the sum wrap. */
+static BOOL BitsFitBlock(const BITMAPINFOHEADER FAR* lpbi, DWORD offBits,
+                         DWORD cbBlock) {
+  int64_t cx, cy;
+  uint64_t cbBits;
+
   if (lpbi->biCompression != BI_RGB) {
-    bytes = lpbi->biSizeImage;
-    return true;
+    cbBits = lpbi->biSizeImage;
+  } else {
+    cx = lpbi->biWidth;
+    cy = lpbi->biHeight;
+    if (cx < 0) return FALSE;
+    if (cy < 0) cy = -cy;
+    cbBits = (uint64_t)((cx * lpbi->biBitCount + 31) / 32) * 4 * (uint64_t)cy;
   }
-  int64_t width = lpbi->biWidth;
-  int64_t height = lpbi->biHeight;
-  if (width < 0) return false;
-  if (height < 0) height = -height;
-  uint64_t stride =
-      static_cast<uint64_t>((width * lpbi->biBitCount + 31) / 32) * 4;
-  bytes = stride * static_cast<uint64_t>(height);
-  return true;
+  return (uint64_t)offBits + cbBits <= cbBlock;
 }
-
-}  // namespace
 
 int16_t DIBWidth(HGLOBAL hDIB) {
-  return static_cast<int16_t>(ReadField(hDIB, "Fehler 1", 4));
+  return (int16_t)ReadDIBField(hDIB, "Fehler 1", 4);
 }
 
 int16_t DIBHeight(HGLOBAL hDIB) {
-  return static_cast<int16_t>(ReadField(hDIB, "Fehler 2 ", 8));
+  return (int16_t)ReadDIBField(hDIB, "Fehler 2 ", 8);
 }
 
-WORD DIBBitCount(HGLOBAL hDIB) { return ReadField(hDIB, "Fehler 3", 14); }
+WORD DIBBitCount(HGLOBAL hDIB) { return ReadDIBField(hDIB, "Fehler 3", 14); }
 
 /* Number of colour-table entries: biClrUsed when set, none for 24 bits
    (and for the other deep formats), else the full table of the bit count. */
 WORD DIBColorCount(const BITMAPINFOHEADER FAR* lpbi) {
   if (lpbi->biClrUsed != 0) return LOWORD(lpbi->biClrUsed);
   if (lpbi->biBitCount > 8) return 0;
-  return static_cast<WORD>(1u << lpbi->biBitCount);
+  return (WORD)(1u << lpbi->biBitCount);
+}
+
+/* Fills the palette's entries: from the colour table (red and blue change
+   places), or the fixed colour cube of a true-colour DIB. */
+static void FillPaletteEntries(LPLOGPALETTE lpPal, const BYTE FAR* lpTable,
+                               BOOL fCube) {
+  PALETTEENTRY FAR* lpEntry = lpPal->palPalEntry;
+  WORD i;
+
+  for (i = 0; i < lpPal->palNumEntries; i++, lpEntry++) {
+    if (fCube) {
+      lpEntry->peRed = (BYTE)(32 * (i % 8));
+      lpEntry->peGreen = (BYTE)(32 * ((i / 8) % 8));
+      lpEntry->peBlue = (BYTE)(64 * (i / 64));
+    } else {
+      lpEntry->peRed = lpTable[4 * i + 2];
+      lpEntry->peGreen = lpTable[4 * i + 1];
+      lpEntry->peBlue = lpTable[4 * i];
+    }
+    lpEntry->peFlags = 0;
+  }
 }
 
 HPALETTE CreateDIBPalette(HGLOBAL hDIB) {
+  const BYTE FAR* lpDIB;
+  BITMAPINFOHEADER bi;
+  DWORD cbBlock, nColors, cbPalette;
+  BOOL fCube;
+  HLOCAL hPal;
+  LPLOGPALETTE lpPal;
+  HPALETTE hPalette;
+
   if (hDIB == NULL) {
     DIBWarning("Fehler 3");
     return NULL;
   }
-  LockedDIB dib = LockDIB(hDIB);
-  if (dib.bytes == NULL) {
+  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
+  if (lpDIB == NULL) {
     DIBWarning("Fehler 3");
     return NULL;
   }
-  if (dib.size < kHeaderSize || ReadDword(dib.bytes) != kHeaderSize) {
+  cbBlock = GlobalSize(hDIB);
+  if (cbBlock < DIB_HEADER_SIZE) {
     DIBWarning("Fehler 4");
     GlobalUnlock(hDIB);
     return NULL;
   }
-  BITMAPINFOHEADER bi;
-  memcpy(&bi, dib.bytes, sizeof bi);
-  DWORD nColors = DIBColorCount(&bi);
-  bool cube = (nColors == 0 && bi.biBitCount == 24);
-  if (nColors == 0 && !cube) {
+  memcpy(&bi, lpDIB, sizeof(bi));
+  if (bi.biSize != DIB_HEADER_SIZE) {
+    DIBWarning("Fehler 4");
     GlobalUnlock(hDIB);
     return NULL;
   }
-  if (!cube && kHeaderSize + 4 * nColors > dib.size) {
+
+  nColors = DIBColorCount(&bi);
+  fCube = nColors == 0 && bi.biBitCount == 24;
+  if (nColors == 0 && !fCube) {
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  if (!fCube && DIB_HEADER_SIZE + 4 * nColors > cbBlock) {
     /* the colour table reaches past the end of the block */
     GlobalUnlock(hDIB);
     return NULL;
   }
-  DWORD nEntries = cube ? 256 : nColors;
+  if (fCube) nColors = 256;
+
   /* The size is reckoned in 32 bits: a table that would not fit a local
      block of 64 KB is as much a lack of memory as a failed allocation. */
-  DWORD cbPalette = sizeof(LOGPALETTE) + 4 * nEntries;
-  HLOCAL hPal = NULL;
-  if (cbPalette <= 0xFFFF)
-    hPal = LocalAlloc(LMEM_ZEROINIT, static_cast<UINT>(cbPalette));
-  LOGPALETTE* lpPal =
-      hPal ? static_cast<LOGPALETTE*>(LocalLock(hPal)) : nullptr;
-  if (lpPal == nullptr) {
-    if (hPal) LocalFree(hPal);
-    DIBWarning("CreateDIBPalette: Zu wenig Speicher vorhanden!");
+  cbPalette = sizeof(LOGPALETTE) + 4 * nColors;
+  hPal =
+      cbPalette <= 0xFFFF ? LocalAlloc(LMEM_ZEROINIT, (UINT)cbPalette) : NULL;
+  if (hPal == NULL) {
+    DIBWarning(szNoMemory);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  lpPal = (LPLOGPALETTE)LocalLock(hPal);
+  if (lpPal == NULL) {
+    LocalFree(hPal);
+    DIBWarning(szNoMemory);
     GlobalUnlock(hDIB);
     return NULL;
   }
   lpPal->palVersion = 0x300;
-  lpPal->palNumEntries = static_cast<WORD>(nEntries);
-  PALETTEENTRY* entries = lpPal->palPalEntry;
-  for (DWORD i = 0; i < nEntries; i++) {
-    if (cube) {
-      entries[i].peRed = static_cast<BYTE>(32 * (i % 8));
-      entries[i].peGreen = static_cast<BYTE>(32 * ((i / 8) % 8));
-      entries[i].peBlue = static_cast<BYTE>(64 * (i / 64));
-    } else {
-      const BYTE FAR* quad = dib.bytes + kHeaderSize + 4 * i;
-      entries[i].peRed = quad[2];
-      entries[i].peGreen = quad[1];
-      entries[i].peBlue = quad[0];
-    }
-    entries[i].peFlags = 0;
-  }
-  HPALETTE hPalette = CreatePalette(lpPal);
+  lpPal->palNumEntries = (WORD)nColors;
+  FillPaletteEntries(lpPal, lpDIB + DIB_HEADER_SIZE, fCube);
+
+  hPalette = CreatePalette(lpPal);
   LocalUnlock(hPal);
   LocalFree(hPal);
   GlobalUnlock(hDIB);
@@ -159,37 +171,41 @@ HPALETTE CreateDIBPalette(HGLOBAL hDIB) {
 }
 
 HBITMAP DIBtoDDB(HGLOBAL hDIB, HPALETTE hPal) {
+  const BYTE FAR* lpDIB;
+  const BITMAPINFOHEADER FAR* lpbi;
+  DWORD offBits;
+  HDC hdc;
+  HPALETTE hOldPal = NULL;
+  HBITMAP hBitmap;
+
   if (hDIB == NULL) {
-    DIBWarning("DIBtoDDB: Keine DIB vorhanden!");
+    DIBWarning(szNoDIB);
     return NULL;
   }
-  LockedDIB dib = LockDIB(hDIB);
-  if (dib.bytes == NULL) {
-    DIBWarning("DIBtoDDB: Keine DIB vorhanden!");
+  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
+  if (lpDIB == NULL) {
+    DIBWarning(szNoDIB);
     return NULL;
   }
-  if (dib.size < kHeaderSize) {
+  if (GlobalSize(hDIB) < DIB_HEADER_SIZE) {
     GlobalUnlock(hDIB);
     return NULL;
   }
-  const BITMAPINFOHEADER FAR* lpbi =
-      reinterpret_cast<const BITMAPINFOHEADER FAR*>(dib.bytes);
-  DWORD offBits = kHeaderSize + 4 * static_cast<DWORD>(DIBColorCount(lpbi));
-  uint64_t cbBits = 0;
-  if (!BitsSize(lpbi, cbBits) || offBits + cbBits > dib.size) {
+  lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+  offBits = DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(lpbi);
+  if (!BitsFitBlock(lpbi, offBits, GlobalSize(hDIB))) {
     /* the colour table or the bits reach past the end of the block */
     GlobalUnlock(hDIB);
     return NULL;
   }
-  HDC hdc = GetDC(NULL);
-  HPALETTE hOldPal = NULL;
+
+  hdc = GetDC(NULL);
   if (hPal) {
     hOldPal = SelectPalette(hdc, hPal, FALSE);
     RealizePalette(hdc);
   }
-  HBITMAP hBitmap = CreateDIBitmap(
-      hdc, lpbi, CBM_INIT, dib.bytes + offBits,
-      reinterpret_cast<const BITMAPINFO FAR*>(dib.bytes), DIB_RGB_COLORS);
+  hBitmap = CreateDIBitmap(hdc, lpbi, CBM_INIT, lpDIB + offBits,
+                           (const BITMAPINFO FAR*)lpDIB, DIB_RGB_COLORS);
   if (hPal) SelectPalette(hdc, hOldPal, FALSE);
   ReleaseDC(NULL, hdc);
   GlobalUnlock(hDIB);

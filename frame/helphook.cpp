@@ -27,7 +27,7 @@ static HWND FindHelpTarget(HWND hwnd) {
 
   for (;;) {
     if (!(GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) return hwnd;
-    hwndParent = HWND(GetWindowWord(hwnd, GWW_HWNDPARENT));
+    hwndParent = (HWND)GetWindowWord(hwnd, GWW_HWNDPARENT);
     if (!hwndParent) return hwnd;
     hwnd = hwndParent;
   }

@@ -13,7 +13,7 @@ typedef void(FAR PASCAL* PENAPPPROC)(WORD wFlags, BOOL fRegister);
 #define RPA_DEFAULT 1
 
 static PENAPPPROC FindRegisterPenApp(void) {
-  HMODULE hPenWin = HMODULE(GetSystemMetrics(SM_PENWINDOWS));
+  HMODULE hPenWin = (HMODULE)GetSystemMetrics(SM_PENWINDOWS);
   if (!hPenWin) return NULL;
   return (PENAPPPROC)GetProcAddress(hPenWin, "RegisterPenApp");
 }

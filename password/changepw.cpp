@@ -79,9 +79,12 @@ static BOOL InitChangeDialog(HWND hDlg) {
    it holds text. */
 static void OldPasswordChanged(void) {
   char szText[MAX_PASSWORD + 1];
+  BOOL bHasText;
 
   GetWindowText(hwndOldEdit, szText, sizeof(szText));
-  EnableNewRows(szText[0] != '\0');
+  bHasText = szText[0] != '\0';
+  ClearPasswordText(szText, sizeof(szText));
+  EnableNewRows(bHasText);
 }
 
 /* Any notification of the new-password field: with no password stored, OK
@@ -92,6 +95,7 @@ static void NewPasswordChanged(HWND hDlg) {
 
   GetWindowText(hwndNewEdit, szText, sizeof(szText));
   bHasText = szText[0] != '\0';
+  ClearPasswordText(szText, sizeof(szText));
   if (szStoredPassword[0] != '\0') {
     EnableWindow(hwndOkButton, TRUE);
     return;
@@ -102,6 +106,13 @@ static void NewPasswordChanged(HWND hDlg) {
 
 static void QuitHelpIfStarted(HWND hDlg) {
   if (bHelpStarted) WinHelp(hDlg, szHelpFile, HELP_QUIT, 0L);
+}
+
+/* Empties the three buffers of one OK, which held passwords. */
+static void ClearEntries(LPSTR lpOld, LPSTR lpNew, LPSTR lpCheck) {
+  ClearPasswordText(lpOld, MAX_PASSWORD + 1);
+  ClearPasswordText(lpNew, MAX_PASSWORD + 1);
+  ClearPasswordText(lpCheck, MAX_PASSWORD + 1);
 }
 
 static BOOL AcceptNewPassword(HWND hDlg) {
@@ -115,6 +126,7 @@ static BOOL AcceptNewPassword(HWND hDlg) {
   GetWindowText(hwndCheckEdit, szCheck, sizeof(szCheck));
 
   if (szStoredPassword[0] != '\0' && lstrcmpi(szOld, szStoredPassword) != 0) {
+    ClearEntries(szOld, szNew, szCheck);
     MessageBox(hDlg, szBadOldText, szChangeCaption, MB_OK | MB_ICONHAND);
     SetWindowText(hwndNewEdit, "");
     SetWindowText(hwndCheckEdit, "");
@@ -123,6 +135,7 @@ static BOOL AcceptNewPassword(HWND hDlg) {
     return FALSE;
   }
   if (lstrcmpi(szNew, szCheck) != 0) {
+    ClearEntries(szOld, szNew, szCheck);
     MessageBox(hDlg, szMismatchText, szChangeCaption, MB_OK | MB_ICONHAND);
     SetWindowText(hwndNewEdit, "");
     SetWindowText(hwndCheckEdit, "");
@@ -133,6 +146,7 @@ static BOOL AcceptNewPassword(HWND hDlg) {
   EndDialog(hDlg, 1);
   ScramblePassword(szNew);
   WritePrivateProfileString(szPasswordSection, szPasswordKey, szNew, szIniFile);
+  ClearEntries(szOld, szNew, szCheck);
   QuitHelpIfStarted(hDlg);
   return TRUE;
 }
@@ -142,7 +156,7 @@ static void ShowPasswordHelp(HWND hDlg) {
 
   bHelpStarted = WinHelp(hDlg, szHelpFile, HELP_CONTEXT, HELP_CONTEXT_PASSWORD);
   if (bHelpStarted) return;
-  hInst = HINSTANCE(GetWindowWord(hDlg, GWW_HINSTANCE));
+  hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
   if (LoadString(hInst, IDS_HELPFAILED, szHelpFailText,
                  sizeof(szHelpFailText)) == 0)
     szHelpFailText[0] = '\0';
@@ -152,12 +166,6 @@ static void ShowPasswordHelp(HWND hDlg) {
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
                                 LPARAM lParam) {
   (void)lParam;
-
-  /* F1 anywhere in the dialog arrives as the help message. */
-  if (wHelpMessage != 0 && msg == wHelpMessage) {
-    ShowPasswordHelp(hDlg);
-    return FALSE;
-  }
 
   switch (msg) {
     case WM_INITDIALOG:
@@ -182,6 +190,11 @@ BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
           return FALSE;
       }
       return FALSE;
+
+    default:
+      /* F1 anywhere in the dialog arrives as the help message; a number of
+         0 (not registered) is never matched. */
+      if (wHelpMessage != 0 && msg == wHelpMessage) ShowPasswordHelp(hDlg);
+      return FALSE;
   }
-  return FALSE;
 }

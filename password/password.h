@@ -36,6 +36,8 @@ BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
 void ScramblePassword(LPSTR text);
 void ScrambleString(LPSTR text);
 BOOL ScrambleByte(LPBYTE byte, WORD key);
+/* Overwrites a buffer that held a password, so that it does not linger. */
+void ClearPasswordText(LPSTR text, int cb);
 
 /* ---- the change-password dialog ---- */
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,

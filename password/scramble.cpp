@@ -69,3 +69,10 @@ void ScramblePassword(LPSTR lpText) {
   AnsiUpper(lpText);
   ScrambleString(lpText);
 }
+
+void ClearPasswordText(LPSTR lpText, int cb) {
+  volatile char* p = lpText;
+
+  if (!p) return;
+  while (cb-- > 0) *p++ = 0;
+}

@@ -8,18 +8,12 @@ BOOL fNoticeEnding;
 
 static const char szDisplayName[] = "Quib";
 
-/* Overwrites a buffer that held a password, so that it does not linger. */
-static void ClearSecret(LPSTR lpText, int cb) {
-  volatile char* p = lpText;
-  while (cb-- > 0) *p++ = 0;
-}
-
 int AskUnlockPassword(HWND hwndSaver) {
   HINSTANCE hInst;
   DLGPROC lpfnPrompt;
   int nResult;
 
-  hInst = HINSTANCE(GetWindowWord(hwndSaver, GWW_HINSTANCE));
+  hInst = (HINSTANCE)GetWindowWord(hwndSaver, GWW_HINSTANCE);
   if (!GetPrivateProfileInt(szSaverSection, szPWProtectedKey, 0, szIniFile))
     return 1;
 
@@ -67,7 +61,7 @@ static BOOL EndUnlockPrompt(HWND hDlg) {
 }
 
 static void ShowWrongPasswordNotice(HWND hDlg) {
-  HINSTANCE hInst = HINSTANCE(GetWindowWord(hDlg, GWW_HINSTANCE));
+  HINSTANCE hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
   DLGPROC lpfnNotice;
 
   fNoticeOpen = TRUE;
@@ -91,8 +85,8 @@ static BOOL CheckUnlockPassword(HWND hDlg) {
                           sizeof(szStored), szIniFile);
   ScramblePassword(szEntry);
   fMatch = lstrcmpi(szStored, szEntry) == 0;
-  ClearSecret(szEntry, sizeof(szEntry));
-  ClearSecret(szStored, sizeof(szStored));
+  ClearPasswordText(szEntry, sizeof(szEntry));
+  ClearPasswordText(szStored, sizeof(szStored));
 
   if (fMatch) {
     EndDialog(hDlg, 1);

@@ -55,7 +55,7 @@ static void SaveSwitches(void) {
 }
 
 static void ChangePassword(HWND hDlg) {
-  HINSTANCE hInst = HINSTANCE(GetWindowWord(hDlg, GWW_HINSTANCE));
+  HINSTANCE hInst = (HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE);
   DLGPROC lpfnChange;
 
   lpfnChange = (DLGPROC)MakeProcInstance((FARPROC)DLGCHANGEPASSWORD, hInst);
@@ -100,7 +100,7 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam,
       return FALSE;
 
     case WM_NCDESTROY:
-      Ctl3dUnregister(HINSTANCE(GetWindowWord(hDlg, GWW_HINSTANCE)));
+      Ctl3dUnregister((HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE));
       return FALSE;
   }
   return FALSE;

@@ -2,6 +2,8 @@
 // advertising picture centred on it, shown only through a round lens that
 // glides diagonally over the screen and bounces off its edges, with a
 // fanfare at every bounce when the music is on.
+#include <cstring>
+
 #include "dib/dib.h"
 #include "frame/frame.h"
 #include "password/password.h"
@@ -49,11 +51,13 @@ static void ReleaseResource(HGLOBAL hRes) {
 
 /* Plays the fanfare to its end. */
 static void PlayBounceSound(void) {
+  HRSRC hRes;
   HGLOBAL hSound = NULL;
   LPCSTR lpSound = NULL;
-  HRSRC hRes = FindResource(hMainInstance, "FAN", "WAVE");
+
+  hRes = FindResource(hMainInstance, "FAN", "WAVE");
   if (hRes) hSound = LoadResource(hMainInstance, hRes);
-  if (hSound) lpSound = static_cast<LPCSTR>(LockResource(hSound));
+  if (hSound) lpSound = (LPCSTR)LockResource(hSound);
   if (lpSound) sndPlaySound(lpSound, SND_MEMORY | SND_NODEFAULT);
   wBounced = 0;
   if (hSound) ReleaseResource(hSound);
@@ -61,21 +65,24 @@ static void PlayBounceSound(void) {
 
 /* Builds the scene: the picture centred on black, off the screen. */
 static void CreateScene(HWND hwnd) {
+  HRSRC hRes;
+  BITMAP bm;
+
   Ctl3dRegister(hMainInstance);
   Ctl3dAutoSubclass(hMainInstance);
   LoadSaverStrings();
   ReadSaverSettings();
   wTimer = SetTimer(hwnd, LENS_TIMER, 1, NULL);
 
-  cxScreen = static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN));
-  cyScreen = static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN));
+  cxScreen = (int16_t)GetSystemMetrics(SM_CXSCREEN);
+  cyScreen = (int16_t)GetSystemMetrics(SM_CYSCREEN);
   hdcCreate = GetDC(hwnd);
   hdcScene = CreateCompatibleDC(hdcCreate);
   hdcPicture = CreateCompatibleDC(hdcCreate);
   hbmScene = CreateCompatibleBitmap(hdcCreate, cxScreen, cyScreen);
 
   hPicture = NULL;
-  HRSRC hRes = FindResource(hMainInstance, "ZEL", RT_BITMAP);
+  hRes = FindResource(hMainInstance, "ZEL", RT_BITMAP);
   if (hRes) hPicture = LoadResource(hMainInstance, hRes);
   if (hPicture) LockResource(hPicture);
 
@@ -92,13 +99,13 @@ static void CreateScene(HWND hwnd) {
 
   hbmPicture = DIBtoDDB(hPicture, hpalScene);
   if (!hbmPicture) return;
-  BITMAP bm = {};
-  GetObject(hbmPicture, sizeof bm, &bm);
+  memset(&bm, 0, sizeof(bm));
+  GetObject(hbmPicture, sizeof(bm), &bm);
   cxPicture = bm.bmWidth;
   cyPicture = bm.bmHeight;
 
-  hbmPictureOld = HBITMAP(SelectObject(hdcPicture, hbmPicture));
-  hbmSceneOld = HBITMAP(SelectObject(hdcScene, hbmScene));
+  hbmPictureOld = (HBITMAP)SelectObject(hdcPicture, hbmPicture);
+  hbmSceneOld = (HBITMAP)SelectObject(hdcScene, hbmScene);
   BitBlt(hdcScene, 0, 0, cxScreen, cyScreen, NULL, 0, 0, BLACKNESS);
   BitBlt(hdcScene, cxScreen / 2 - cxPicture / 2, cyScreen / 2 - cyPicture / 2,
          cxPicture, cyPicture, hdcPicture, 0, 0, SRCCOPY);
@@ -139,30 +146,36 @@ static void DestroyScene(HWND hwnd) {
    through a round mask to the screen, and play the fanfare after a bounce.
    Without a picture there is nothing to show, and the lens rests. */
 void LensTick(HWND hwnd) {
-  if (!hbmPicture) return;
-  int16_t cxLens = static_cast<int16_t>(cxScreen / 3 + 10);
-  int16_t cxPen = cxLens;
+  int16_t cxLens, cxPen;
+  HDC hdc, hdcLens;
+  HPALETTE hpalScreen, hpalScreenOld = NULL;
+  HPALETTE hpalLens, hpalLensOld = NULL;
+  HBITMAP hbmLens, hbmLensOld;
+  HBRUSH hbrOld;
+  HPEN hpenBlack, hpenOld;
 
-  HDC hdc = GetDC(hwnd);
-  HPALETTE hpalScreen = CreateDIBPalette(hPicture);
-  HPALETTE hpalScreenOld = NULL;
+  if (!hbmPicture) return;
+  cxLens = (int16_t)(cxScreen / 3 + 10);
+  cxPen = cxLens;
+
+  hdc = GetDC(hwnd);
+  hpalScreen = CreateDIBPalette(hPicture);
   if (hpalScreen) {
     hpalScreenOld = SelectPalette(hdc, hpalScreen, FALSE);
     RealizePalette(hdc);
   }
 
-  HDC hdcLens = CreateCompatibleDC(hdc);
-  HBITMAP hbmLens = CreateCompatibleBitmap(hdc, cxLens, cxLens);
-  HBITMAP hbmLensOld = HBITMAP(SelectObject(hdcLens, hbmLens));
-  HPALETTE hpalLens = CreateDIBPalette(hPicture);
-  HPALETTE hpalLensOld = NULL;
+  hdcLens = CreateCompatibleDC(hdc);
+  hbmLens = CreateCompatibleBitmap(hdc, cxLens, cxLens);
+  hbmLensOld = (HBITMAP)SelectObject(hdcLens, hbmLens);
+  hpalLens = CreateDIBPalette(hPicture);
   if (hpalLens) {
     hpalLensOld = SelectPalette(hdcLens, hpalLens, FALSE);
     RealizePalette(hdcLens);
   }
-  HBRUSH hbrOld = HBRUSH(SelectObject(hdcLens, GetStockObject(NULL_BRUSH)));
-  HPEN hpenBlack = CreatePen(PS_SOLID, cxPen, RGB(0, 0, 0));
-  HPEN hpenOld = HPEN(SelectObject(hdcLens, hpenBlack));
+  hbrOld = (HBRUSH)SelectObject(hdcLens, GetStockObject(NULL_BRUSH));
+  hpenBlack = CreatePen(PS_SOLID, cxPen, RGB(0, 0, 0));
+  hpenOld = (HPEN)SelectObject(hdcLens, hpenBlack);
 
   if (xLens > cxScreen - cxLens) {
     wDirX = 0;
@@ -180,8 +193,8 @@ void LensTick(HWND hwnd) {
     wDirY = 1;
     wBounced = 1;
   }
-  xLens = static_cast<int16_t>(xLens + (wDirX ? LENS_STEP : -LENS_STEP));
-  yLens = static_cast<int16_t>(yLens + (wDirY ? LENS_STEP : -LENS_STEP));
+  xLens = (int16_t)(xLens + (wDirX ? LENS_STEP : -LENS_STEP));
+  yLens = (int16_t)(yLens + (wDirY ? LENS_STEP : -LENS_STEP));
 
   BitBlt(hdcLens, 0, 0, cxLens, cxLens, hdcScene, xLens, yLens, SRCCOPY);
   /* The pen is as wide as the square and centred on the outline: its stroke
