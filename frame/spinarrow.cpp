@@ -201,6 +201,28 @@ static LRESULT SpinArrowPaint(HWND hwnd) {
   return 0;
 }
 
+/* The jump of a Shift press or a double-click on half h: to the top or
+   bottom (left button) or to a preset (right button), then the end. */
+static void SpinArrowJump(HWND hwnd, int h, BOOL fRight) {
+  HWND hwndParent;
+
+  hwndParent = GetParent(hwnd);
+  NotifySpinArrowParent(hwnd, hwndParent, (WORD)(h + (fRight ? 4 : 6)));
+  if (IsWindow(hwnd)) NotifySpinArrowParent(hwnd, hwndParent, SB_ENDSCROLL);
+}
+
+/* A double-click jumps as a Shift press does, without tracking. The class
+   has no CS_DBLCLKS, so this comes only from a caller that sends it. */
+static LRESULT SpinArrowDoubleClick(HWND hwnd, UINT msg) {
+  int h;
+
+  if (wTrackingMessage) return 0;
+  ComputeSpinArrowHalves(hwnd);
+  h = SpinArrowHitTest();
+  if (h != HALF_NONE) SpinArrowJump(hwnd, h, msg == WM_RBUTTONDBLCLK);
+  return 0;
+}
+
 static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
   int h;
   BOOL fRight;
@@ -226,10 +248,7 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
     nInvertedHalf = HALF_NONE;
 
   if (wParam & MK_SHIFT) {
-    if (h == HALF_NONE) return 0;
-    NotifySpinArrowParent(hwnd, hwndNotifyParent, (WORD)(h + (fRight ? 4 : 6)));
-    if (!SpinArrowStillTracks(hwnd)) return 0;
-    NotifySpinArrowParent(hwnd, hwndNotifyParent, SB_ENDSCROLL);
+    if (h != HALF_NONE) SpinArrowJump(hwnd, h, fRight);
     SpinArrowStillTracks(hwnd);
     return 0;
   }
@@ -297,6 +316,9 @@ LRESULT CALLBACK ARROWCONTROLPROC(HWND hwnd, UINT msg, WPARAM wParam,
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
       return SpinArrowPress(hwnd, msg, wParam);
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      return SpinArrowDoubleClick(hwnd, msg);
     case WM_MOUSEMOVE:
       return SpinArrowMouseMove(hwnd);
     case WM_LBUTTONUP:

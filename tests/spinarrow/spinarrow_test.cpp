@@ -197,6 +197,24 @@ TEST_F(SpinArrow, ShiftPressesJumpAndEndAtOnce) {
   }
 }
 
+// Two quick clicks are two steps (the class takes no double-clicks); a
+// double-click message sent to the control jumps as a Shift press does.
+TEST_F(SpinArrow, DoubleClicksStepTwiceAndSentOnesJump) {
+  Run("move 57 44\nclick left\nclick left\n");
+  EXPECT_EQ(Codes(), (std::vector<WORD>{SB_LINEUP, SB_ENDSCROLL, SB_LINEUP,
+                                        SB_ENDSCROLL}));
+  g_notices.clear();
+  Run("move 57 58\n");
+  PostMessage(arrow_, WM_RBUTTONDBLCLK, MK_RBUTTON, MAKELONG(7, 18));
+  PostMessage(arrow_, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELONG(7, 18));
+  Run("");
+  EXPECT_EQ(Codes(),
+            (std::vector<WORD>{5, SB_ENDSCROLL, SB_BOTTOM, SB_ENDSCROLL}));
+  EXPECT_EQ(GetCapture(), HWND());
+  EXPECT_EQ(LowerLook(), 'n');
+  EXPECT_EQ(plat::CountLive().procs, 0);
+}
+
 TEST_F(SpinArrow, RepeatsAfter200MsThenEvery50Ms) {
   Run("move 57 44\ndown left\nwait 420\n");
   // Once at the press, then at +200, +250, +300, +350, +400.
