@@ -1,5 +1,6 @@
-// The templates of the configuration dialog (2003) and the change-password
-// dialog (2000), item by item as the resource compiler wrote them.
+// The templates of the change-password dialog (2000), the unlock prompt
+// (2001), the wrong-password notice (2002) and the configuration dialog
+// (2003), item by item as the resource compiler wrote them.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -56,6 +57,46 @@ const Dialog kChangePassword = {
         {1, "BUTTON", "OK", 4, 59, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
         {109, "BUTTON", "&Hilfe", 64, 59, 40, 14, WS_TABSTOP},
         {2, "BUTTON", "Abbrechen", 121, 59, 43, 14, WS_TABSTOP},
+    }};
+
+const Dialog kUnlock = {
+    2001,
+    91,
+    50,
+    170,
+    96,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    "Graphics",
+    "MS Sans Serif",
+    {
+        {0xFFFF, "STATIC",
+         "Der Bildschirmschoner, den Sie benutzen, ist kennwortgeschützt. Sie "
+         "müssen nun Ihr Kennwort eingeben, um den Bildschirmschoner zu "
+         "deaktivieren.",
+         30, 3, 140, 40, SS_LEFT | WS_GROUP},
+        {103, "STATIC", "&Kennwort:", 31, 45, 40, 14, SS_LEFT | WS_GROUP},
+        {107, "EDIT", "", 71, 45, 80, 14, WS_BORDER | WS_TABSTOP | ES_PASSWORD},
+        {1, "BUTTON", "OK", 31, 66, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {2, "BUTTON", "Abbrechen", 105, 66, 46, 14, WS_TABSTOP},
+        {108, "STATIC", "", 3, 3, 32, 32, SS_ICON},
+    }};
+
+const Dialog kNotice = {
+    2002,
+    69,
+    31,
+    174,
+    79,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    "Graphics",
+    "MS Sans Serif",
+    {
+        {108, "STATIC", "", 3, 3, 0, 0, SS_ICON},
+        {0xFFFF, "STATIC",
+         "Falsches Kennwort;\n\nÜberprüfen Sie Ihr Kennwort und versuchen Sie "
+         "es nochmal.",
+         40, 3, 130, 40, SS_LEFT | WS_GROUP},
+        {1, "BUTTON", "OK", 70, 50, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
     }};
 
 const Dialog kConfigure = {
@@ -123,7 +164,11 @@ TEST_P(Templates, AreAsDesigned) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ChangePasswordAndConfigure, Templates,
-                         ::testing::Values(&kChangePassword, &kConfigure));
+INSTANTIATE_TEST_SUITE_P(
+    AllFour, Templates,
+    ::testing::Values(&kChangePassword, &kUnlock, &kNotice, &kConfigure),
+    [](const ::testing::TestParamInfo<const Dialog*>& info) {
+      return std::to_string(info.param->id);
+    });
 
 }  // namespace
