@@ -139,11 +139,28 @@ static void EndSpinArrowTracking(HWND hwnd, BOOL fNotify) {
   if (fNotify) NotifySpinArrowParent(hwnd, hwndParent, SB_ENDSCROLL);
 }
 
+/* Whether the control and the windows it sits in take input: a modal
+   window opened over them (say from the parent's handling of a code)
+   disables its owner. */
+static BOOL SpinArrowEnabled(HWND hwnd) {
+  HWND hwndWalk;
+  int guard;
+
+  hwndWalk = hwnd;
+  for (guard = 0; hwndWalk && guard < 64; guard++) {
+    if (!IsWindowEnabled(hwndWalk)) return FALSE;
+    if (!(GetWindowLong(hwndWalk, GWL_STYLE) & WS_CHILD)) break;
+    hwndWalk = GetParent(hwndWalk);
+  }
+  return TRUE;
+}
+
 /* Whether the control still tracks. A tracking control that has lost the
-   mouse capture (another window took it) stops here. */
+   mouse capture (another window took it), or that a modal window has
+   disabled, stops here. */
 static BOOL SpinArrowStillTracks(HWND hwnd) {
   if (!wTrackingMessage || hwndTracking != hwnd) return FALSE;
-  if (GetCapture() == hwnd) return TRUE;
+  if (GetCapture() == hwnd && SpinArrowEnabled(hwnd)) return TRUE;
   EndSpinArrowTracking(hwnd, TRUE);
   return FALSE;
 }
@@ -230,7 +247,8 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
 
   /* A tracking control that lost the capture without hearing of it
      gives way to the new press. */
-  if (wTrackingMessage && GetCapture() != hwndTracking)
+  if (wTrackingMessage &&
+      (GetCapture() != hwndTracking || !SpinArrowEnabled(hwndTracking)))
     EndSpinArrowTracking(hwndTracking, TRUE);
   if (wTrackingMessage) return 0;
 

@@ -350,6 +350,24 @@ TEST_F(SpinArrow, LosingTheCaptureEndsThePress) {
   Run("up left\n");
 }
 
+// The parent opens a message box from its handling of the first code: the
+// box disables the parent, so the press ends at the next repeat instead of
+// stepping on behind the box, and the box gets the mouse.
+TEST_F(SpinArrow, AModalWindowOverTheParentEndsThePress) {
+  static int answer;
+  answer = 0;
+  g_on_notice = [](HWND control) {
+    answer = MessageBox(GetParent(control), "Weiter?", "Quib", MB_OKCANCEL);
+  };
+  Run("move 57 44\ndown left\nwait 400\nkey RETURN\nwait 300\nup left\n");
+  EXPECT_EQ(answer, IDOK);
+  EXPECT_EQ(Codes(), (std::vector<WORD>{SB_LINEUP, SB_ENDSCROLL}));
+  EXPECT_EQ(g_notices[1].time - g_notices[0].time, 200u);
+  EXPECT_EQ(GetCapture(), HWND());
+  EXPECT_EQ(UpperLook(), 'n');
+  EXPECT_EQ(plat::CountLive().procs, 0);
+}
+
 // The parent ends the press from its handling of the first code, as a
 // parent that destroys the control or runs a modal loop would.
 TEST_F(SpinArrow, APressEndedByTheParentLeavesNothingBehind) {
