@@ -4,30 +4,21 @@
 #include "backend/backend.h"
 #include "core/runtime.h"
 #include "core/trace.h"
-#include "kernel/internal.h"
+#include "kernel/memory.h"
 #include "mm/wave.h"
 #include "win.h"
 
 namespace {
 
-// Global handles are table slots from 0x0100 on.
-constexpr uint32_t kFirstGlobal = 0x0100;
-
-// PRIVATE SHIM until the kernel offers a lookup of the global block that
-// holds a pointer: walks the block table through the kernel's own records.
-// The bytes from `p` to the end of its global block; for memory outside
-// every block (the caller's own), as much as the RIFF header claims.
+// The bytes from `p` to the end of the global block that holds it; for
+// memory outside every block (the caller's own), as much as the RIFF
+// header claims.
 std::span<const uint8_t> ImageAt(const void* p) {
-  auto at = reinterpret_cast<uintptr_t>(p);
-  for (uint32_t h = kFirstGlobal; h <= 0xFFFF; ++h) {
-    plat::kernel::detail::MemBlock* b =
-        plat::kernel::detail::GlobalBlock(static_cast<uint16_t>(h));
-    if (!b || !b->data) continue;
-    auto begin = reinterpret_cast<uintptr_t>(b->data.get());
-    if (at < begin || at >= begin + b->size) continue;
-    return {static_cast<const uint8_t*>(p), b->size - (at - begin)};
-  }
+  const uint8_t* begin = nullptr;
+  size_t size = 0;
   const uint8_t* bytes = static_cast<const uint8_t*>(p);
+  if (plat::kernel::FindGlobalBlock(p, nullptr, &begin, &size))
+    return {bytes, size - static_cast<size_t>(bytes - begin)};
   uint32_t riff = uint32_t{bytes[4]} | (uint32_t{bytes[5]} << 8) |
                   (uint32_t{bytes[6]} << 16) | (uint32_t{bytes[7]} << 24);
   return {bytes, size_t{riff} + 8};
