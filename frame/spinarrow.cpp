@@ -28,8 +28,8 @@ static TIMERPROC lpfnRepeatTimer; /* set while the repeat timer runs */
 static const POINT ptUpperTriangle[3] = {{7, 1}, {3, 5}, {11, 5}};
 static const POINT ptLowerTriangle[3] = {{7, 13}, {3, 9}, {11, 9}};
 
-void CALLBACK SpinArrowTimerProc(HWND hwnd, UINT msg, UINT idTimer,
-                                 DWORD dwTime);
+static void CALLBACK SpinArrowTimerProc(HWND hwnd, UINT msg, UINT idTimer,
+                                        DWORD dwTime);
 
 ATOM RegisterSpinArrowClass(HINSTANCE hInst) {
   WNDCLASS wc;
@@ -288,7 +288,7 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
   return 0;
 }
 
-void CALLBACK SpinArrowTimerProc(HWND hwnd, UINT, UINT idTimer, DWORD) {
+static void CALLBACK SpinArrowTimerProc(HWND hwnd, UINT, UINT idTimer, DWORD) {
   int h;
 
   if (!SpinArrowStillTracks(hwnd) || !lpfnRepeatTimer) {
