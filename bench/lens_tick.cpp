@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,8 +54,8 @@ struct Saver {
   ~Saver() {
     DestroyWindow(hMainWindow);
     plat::StopRuntime();
-    std::string cmd = "rm -rf '" + windir + "'";
-    if (windir != "/tmp") std::system(cmd.c_str());
+    std::error_code ec;
+    if (windir != "/tmp") std::filesystem::remove_all(windir, ec);
   }
 };
 
@@ -137,8 +138,8 @@ void BM_HeadlessMinute(benchmark::State& state) {
     state.SetIterationTime(cpu);
     state.counters["cpu_s"] = cpu;
     state.counters["exit"] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string cmd = "rm -rf '" + dir + "'";
-    std::system(cmd.c_str());
+    std::error_code ec;
+    if (dir != "/tmp") std::filesystem::remove_all(dir, ec);
   }
 }
 BENCHMARK(BM_HeadlessMinute)

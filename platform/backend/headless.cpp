@@ -130,11 +130,11 @@ void Press(std::vector<InputEvent>& out, const std::vector<uint16_t>& mods,
     out.push_back(Key(false, *it));
 }
 
-bool ParseKey(std::string_view spec, std::vector<InputEvent>& out,
+bool ParseKey(std::string_view chord, std::vector<InputEvent>& out,
               std::string& why) {
   std::vector<uint16_t> mods;
   bool shift = false, ctrl = false, alt = false;
-  std::string s = Lower(spec);
+  std::string s = Lower(chord);
   size_t at;
   while ((at = s.find('+')) != std::string::npos && at + 1 < s.size()) {
     std::string m = s.substr(0, at);
@@ -168,7 +168,7 @@ bool ParseKey(std::string_view spec, std::vector<InputEvent>& out,
              s.find_first_not_of("0123456789", 1) == std::string::npos) {
     long n = 0;
     if (!ParseInt(std::string_view(s).substr(1), n) || n < 1 || n > 12) {
-      why = "unknown key '" + std::string(spec) + "'";
+      why = "unknown key '" + std::string(chord) + "'";
       return false;
     }
     vk = static_cast<uint16_t>(VK_F1 + n - 1);
@@ -179,7 +179,7 @@ bool ParseKey(std::string_view spec, std::vector<InputEvent>& out,
         ch = k.ch;
       }
     if (!vk) {
-      why = "unknown key '" + std::string(spec) + "'";
+      why = "unknown key '" + std::string(chord) + "'";
       return false;
     }
     if (ctrl && vk == VK_RETURN) ch = '\n';

@@ -2,24 +2,46 @@
 #include <string>
 
 #include "backend/headless.h"
+#include "core/cp1252.h"
 #include "core/linked_resources.h"
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/trace.h"
 #include "host/host.h"
 #include "kernel/instance.h"
+#include "kernel/resources.h"
+#include "kernel/text.h"
 #include "win.h"
 
 namespace plat {
+namespace {
+
+// The command line as the module reads it: the arguments joined by blanks,
+// in code page 1252.
+std::string CommandLine(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  return cp1252::FromUtf8(line);
+}
+
+// The saver's own forms, compared whole and ignoring case, tell a backend
+// that the screen is wanted whole.
+bool AsksForSaver(const std::string& line) {
+  for (const char* form : {"/s", "-s", "s"})
+    if (kernel::AnsiCompareNoCase(line.c_str(), form) == 0) return true;
+  return false;
+}
+
+}  // namespace
 
 int HostMain(int argc, char** argv) {
   RuntimeOptions options = OptionsFromEnvironment();
-  std::string cmdline;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) cmdline += ' ';
-    cmdline += argv[i];
-  }
+  std::string cmdline = CommandLine(argc, argv);
   options.command_line = cmdline;
+  options.saver_mode = AsksForSaver(cmdline);
   options.resources = LinkedResourceImage();
   options.exit_at_limit = true;
   trace::Open(options.trace_path);
@@ -37,8 +59,9 @@ int HostMain(int argc, char** argv) {
                          std::to_string(TheScreen().Height()));
   // Another quib holding the lock makes this one a second instance.
   bool first = kernel::AcquireInstanceLock();
-  int code = WinMain(HINSTANCE(1), first ? HINSTANCE(0) : HINSTANCE(2),
-                     options.command_line.data(), SW_SHOWNORMAL);
+  int code =
+      WinMain(kernel::ModuleInstance(), first ? HINSTANCE(0) : HINSTANCE(2),
+              options.command_line.data(), SW_SHOWNORMAL);
   trace::Line("exit").Num("code", code);
   TraceLive();
   StopRuntime();

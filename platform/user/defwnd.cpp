@@ -203,12 +203,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_CTLCOLOR:
-      if (::GetStockObject && ::SetTextColor) {
-        ::SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        return static_cast<LRESULT>(
-            ::GetStockObject(0 /* WHITE_BRUSH */).value);
-      }
-      return 0;
+      ::SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
+      return static_cast<LRESULT>(::GetStockObject(WHITE_BRUSH).value);
     case WM_NCDESTROY:
       ForgetMenus(hwnd);
       return 0;

@@ -1,6 +1,7 @@
 // Start, stop and live counts of the user layer.
 #include "backend/backend.h"
 #include "core/runtime.h"
+#include "user/dialog_internal.h"
 #include "user/user_internal.h"
 
 namespace plat::user {
@@ -10,9 +11,11 @@ void Start(const RuntimeOptions& options) {
   StartWindows();
   StartQueue(options.tick_ms);
   ResetInput();
+  dialogs::Start();
 }
 
 void Stop() {
+  dialogs::Stop();
   ReleaseAllDCs();
   StopWindows();
   StopQueue();

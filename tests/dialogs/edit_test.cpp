@@ -45,8 +45,10 @@ TEST_F(DialogTest, EditKeysAndSelection) {
   for (auto [id, code] : record_.commands) {
     if (id != 102) continue;
     if (code == EN_UPDATE) update_first = true;
-    if (code == EN_CHANGE) EXPECT_TRUE(update_first);
-    if (code == EN_CHANGE) update_first = false;
+    if (code == EN_CHANGE) {
+      EXPECT_TRUE(update_first);
+      update_first = false;
+    }
   }
   EXPECT_GE(Count(record_, 102, EN_SETFOCUS), 2);
   EXPECT_GE(Count(record_, 102, EN_KILLFOCUS), 1);

@@ -19,7 +19,7 @@ using quibtest::QuibResult;
 
 // A packed DIB to build: the header's fields, how many colour-table entries
 // and pixel bytes to store, and how many bytes to cut off the block's end.
-struct DibSpec {
+struct DibLayout {
   DWORD size = 40;
   LONG width = 4;
   LONG height = 2;
@@ -29,7 +29,7 @@ struct DibSpec {
   DWORD cut = 0;
 };
 
-DWORD Stride(const DibSpec& s) {
+DWORD Stride(const DibLayout& s) {
   return DWORD((s.width * s.bits + 31) / 32 * 4);
 }
 
@@ -45,13 +45,13 @@ RGBQUAD Entry(DWORD i) {
 
 // Pixel (x, y) of the test pattern, rows top-down: an index for indexed
 // bits, 0x00RRGGBB for 24 bits.
-DWORD Pattern(const DibSpec& s, int x, int y) {
+DWORD Pattern(const DibLayout& s, int x, int y) {
   if (s.bits == 24) return 0x102030u * DWORD(1 + x + 4 * y) & 0xFFFFFF;
   DWORD count = s.clrUsed ? s.clrUsed : (1u << s.bits);
   return DWORD(x + 4 * y + 1) % count;
 }
 
-HGLOBAL MakeDIB(const DibSpec& s) {
+HGLOBAL MakeDIB(const DibLayout& s) {
   // headers too large to fill get a few bytes of bits
   bool small = s.width > 0 && s.width <= 64 && s.height > 0;
   DWORD bitsBytes = small ? Stride(s) * DWORD(s.height) : 16;
@@ -307,7 +307,7 @@ TEST_F(PackedDibTest, PaletteTooLargeForSixteenBitsIsRefused) {
 TEST_F(PackedDibTest, HeaderPromisingMoreThanTheBlockIsRefused) {
   struct Case {
     const char* what;
-    DibSpec spec;
+    DibLayout layout;
     bool paletteOk;
   } const cases[] = {
       {"table cut short", {.tableEntries = 25}, false},
@@ -323,7 +323,7 @@ TEST_F(PackedDibTest, HeaderPromisingMoreThanTheBlockIsRefused) {
        true},
   };
   for (const Case& c : cases) {
-    DibSpec s = c.spec;
+    DibLayout s = c.layout;
     HGLOBAL h;
     if (s.height == 0x7FFF) {
       // a header claiming 32767 rows over a block with two
@@ -357,7 +357,8 @@ TEST_F(PackedDibTest, DeviceBitmapFindsTheBitsAfterTheTable) {
   } const cases[] = {{8, 0, 256}, {8, 20, 20}, {4, 0, 16},
                      {1, 0, 2},   {24, 0, 0},  {24, 2, 2}};
   for (const Case& c : cases) {
-    DibSpec s{.bits = c.bits, .clrUsed = c.clrUsed, .tableEntries = c.entries};
+    DibLayout s{
+        .bits = c.bits, .clrUsed = c.clrUsed, .tableEntries = c.entries};
     HGLOBAL h = MakeDIB(s);
     GlobalLock(h);
     for (bool withPalette : {false, true}) {
