@@ -559,30 +559,9 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   if (!s) return HWND();
   s->proc = proc;
 
-  // The dialog procedure may put the focus on a control while it
-  // initialises, and the window manager moves the focus only into a
-  // visible top-level window. So the dialog is shown, unactivated, beside
-  // the screen while WM_INITDIALOG runs, and comes to its place afterwards
-  // unless the procedure moved it: nothing of it is seen before then.
-  bool parked = !(style & WS_CHILD);
-  int park_x = GetSystemMetrics(SM_CXSCREEN) + 64;
-  if (parked) {
-    SetWindowPos(dlg, HWND(), park_x, top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    ShowWindow(dlg, SW_SHOWNA);
-    if (!IsWindow(dlg) || !Find(dlg)) return HWND();
-  }
-
   HWND first = GetNextDlgTabItem(dlg, HWND(), FALSE);
   LRESULT r = SendMessage(dlg, WM_INITDIALOG, first.value, init);
   if (!IsWindow(dlg) || !Find(dlg)) return HWND();
-  if (parked) {
-    RECT now;
-    GetWindowRect(dlg, &now);
-    if (now.left == park_x && now.top == top)
-      SetWindowPos(dlg, HWND(), left, top, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  }
   if (r) {
     first = GetNextDlgTabItem(dlg, HWND(), FALSE);
     if (first) DlgSetFocus(first);
@@ -613,7 +592,7 @@ int RunModal(HWND dlg, HWND owner, const std::vector<HWND>& also_disable,
   for (HWND w : also_disable) disable(w);
 
   if (!frame.ended && !frame.destroyed) {
-    if (GetActiveWindow() != dlg) ShowWindow(dlg, SW_SHOWNORMAL);
+    if (!IsWindowVisible(dlg)) ShowWindow(dlg, SW_SHOWNORMAL);
     if (!frame.destroyed && GetActiveWindow() != dlg) SetActiveWindow(dlg);
     if (!frame.destroyed) UpdateWindow(dlg);
     if (!frame.destroyed && !trace_id.empty() && trace::Enabled()) {

@@ -157,25 +157,24 @@ void SetKeyDown(int vk, bool down) {
   }
 }
 
-void ActivateWindow(HWND hwnd, int how) {
+void ActivateWindow(HWND hwnd, int how, bool hidden_too) {
   Window* w = Get(hwnd);
   if (!w) return;
   hwnd = TopLevelOf(hwnd);
   w = Get(hwnd);
-  if (!w || (w->style & WS_DISABLED) || !(w->style & WS_VISIBLE)) return;
+  if (!w || (w->style & WS_DISABLED)) return;
+  if (!hidden_too && !(w->style & WS_VISIBLE)) return;
   DoActivate(hwnd, how, true);
 }
 
-void WindowGone(HWND hwnd, bool destroyed) {
+void WindowGone(HWND hwnd) {
   if (g_state.capture && InSubtree(hwnd, g_state.capture))
     g_state.capture = HWND();
   if (g_state.focus && InSubtree(hwnd, g_state.focus)) {
     Window* w = Get(hwnd);
     HWND parent = w && (w->style & WS_CHILD) ? w->parent : HWND();
     Window* p = Get(parent);
-    if (p && !p->destroying && !destroyed) {
-      SetFocus(parent);
-    } else if (p && !p->destroying) {
+    if (p && !p->destroying) {
       SetFocus(parent);
     } else if (g_state.active != hwnd) {
       SetFocus(HWND());
@@ -427,7 +426,9 @@ HWND SetFocus(HWND hwnd) {
     if (!w) return HWND();
     HWND top = TopLevelOf(hwnd);
     if (top != s.active) {
-      ActivateWindow(top, WA_ACTIVE);
+      // A hidden window takes the focus too: a dialog procedure sets it
+      // while its dialog initialises, before the dialog is shown.
+      ActivateWindow(top, WA_ACTIVE, true);
       if (s.active != top) return HWND();
       old = s.focus;
     }

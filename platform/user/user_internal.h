@@ -135,9 +135,11 @@ bool WaitForInput();
 /* ---- input, focus and activation (input.cpp) ---- */
 // Key state: bit 15 down, bit 0 toggled (as GetKeyState answers).
 void SetKeyDown(int vk, bool down);
-void ActivateWindow(HWND hwnd, int how);  // WA_ACTIVE / WA_CLICKACTIVE
+// how is WA_ACTIVE or WA_CLICKACTIVE; a hidden window is activated only
+// with hidden_too.
+void ActivateWindow(HWND hwnd, int how, bool hidden_too = false);
 // A window goes away or is hidden: focus, capture and activation leave it.
-void WindowGone(HWND hwnd, bool destroyed);
+void WindowGone(HWND hwnd);
 void ResetInput();
 // Routes one input message taken from the queue; false drops it.
 bool RouteInput(QueuedInput& in);

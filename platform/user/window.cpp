@@ -136,7 +136,7 @@ void DestroyTree(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w) return;
   w->destroying = true;
-  WindowGone(hwnd, true);
+  WindowGone(hwnd);
   Call(hwnd, WM_DESTROY, 0, 0);
   w = Get(hwnd);
   if (!w) return;
@@ -635,7 +635,7 @@ BOOL DestroyWindow(HWND hwnd) {
     Rect old = ScreenRect(*w);
     bool was_visible = ReallyVisible(*w);
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    WindowGone(hwnd, false);
+    WindowGone(hwnd);
     if (was_visible) Expose(old);
   }
   DestroyTree(hwnd);
@@ -659,7 +659,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (seen) Expose(old);
     LayoutChanged();
-    WindowGone(hwnd, false);
+    WindowGone(hwnd);
     if (IsTopLevel(*w)) NotifyTopLevel();
     return TRUE;
   }
