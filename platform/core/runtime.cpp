@@ -19,12 +19,25 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
+// A setting that cannot be read is named on stderr; the run goes on with
+// the default.
+void Unreadable(const char* name, const std::string& value,
+                const char* wanted) {
+  std::fprintf(stderr, "quib: %s=\"%s\" is not %s; the default is used\n", name,
+               value.c_str(), wanted);
+}
+
+// A decimal number of at most 9 digits (no sign, no blanks).
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
   std::string v = Env(name);
   if (v.empty()) return fallback;
-  char* end = nullptr;
-  unsigned long n = std::strtoul(v.c_str(), &end, 10);
-  return (end && *end == '\0') ? static_cast<uint32_t>(n) : fallback;
+  bool digits = v.size() <= 9;
+  for (char c : v) digits = digits && c >= '0' && c <= '9';
+  if (!digits) {
+    Unreadable(name, v, "a number of milliseconds");
+    return fallback;
+  }
+  return static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
 }
 
 }  // namespace
@@ -35,12 +48,16 @@ RuntimeOptions OptionsFromEnvironment() {
   std::string screen = Env("QUIB_SCREEN");
   int w = 0, h = 0;
   char x = 0;
-  if (!screen.empty() &&
-      std::sscanf(screen.c_str(), "%d%c%d", &w, &x, &h) == 3 &&
-      (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
-    o.screen_width = w;
-    o.screen_height = h;
-    o.screen_given = true;
+  char rest = 0;
+  if (!screen.empty()) {
+    if (std::sscanf(screen.c_str(), "%d%c%d%c", &w, &x, &h, &rest) == 3 &&
+        (x == 'x' || x == 'X') && w > 0 && h > 0 && w <= 16384 && h <= 16384) {
+      o.screen_width = w;
+      o.screen_height = h;
+      o.screen_given = true;
+    } else {
+      Unreadable("QUIB_SCREEN", screen, "WxH (1 to 16384 each)");
+    }
   }
   o.script_path = Env("QUIB_SCRIPT");
   o.trace_path = Env("QUIB_TRACE");

@@ -1,6 +1,8 @@
 #include "trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cp1252.h"
 #include "runtime.h"
@@ -18,7 +20,12 @@ void Open(const std::string& path) {
   Close();
   if (path.empty()) return;
   g_file = std::fopen(path.c_str(), "w");
-  if (g_file) std::setvbuf(g_file, nullptr, _IONBF, 0);
+  if (!g_file) {
+    std::fprintf(stderr, "quib: the trace cannot be written to %s: %s\n",
+                 path.c_str(), std::strerror(errno));
+    return;
+  }
+  std::setvbuf(g_file, nullptr, _IONBF, 0);
 }
 
 void Close() {

@@ -171,23 +171,7 @@ void Expose(const Rect& r) {
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE)) continue;
-    Rect cut = ScreenRect(*w);
-    std::vector<PixelRect> out;
-    for (const PixelRect& p : bare) {
-      Rect pr{p.left, p.top, p.right, p.bottom};
-      Rect i = pr.Intersect(cut);
-      if (i.Empty()) {
-        out.push_back(p);
-        continue;
-      }
-      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
-      if (i.bottom < pr.bottom)
-        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
-      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
-      if (i.right < pr.right)
-        out.push_back({i.right, i.top, pr.right, i.bottom});
-    }
-    bare.swap(out);
+    Subtract(bare, ScreenRect(*w));
   }
   FillScreen(bare, r, RGB(0, 0, 0));
 }
@@ -213,24 +197,7 @@ void DrawFrame(Window& w) {
   Rect cr = ClientScreenRect(w);
   std::vector<PixelRect> vis = VisibleParts(w, wr);
   // The frame only: the client area is the window's own.
-  {
-    std::vector<PixelRect> out;
-    for (const PixelRect& p : vis) {
-      Rect pr{p.left, p.top, p.right, p.bottom};
-      Rect i = pr.Intersect(cr);
-      if (i.Empty()) {
-        out.push_back(p);
-        continue;
-      }
-      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
-      if (i.bottom < pr.bottom)
-        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
-      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
-      if (i.right < pr.right)
-        out.push_back({i.right, i.top, pr.right, i.bottom});
-    }
-    vis.swap(out);
-  }
+  Subtract(vis, cr);
   if (vis.empty()) return;
   bool active = w.nc_active;
   COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
@@ -444,23 +411,7 @@ std::vector<PixelRect> ClientVisible(const Window& w) {
   for (HWND k : w.children) {
     Window* kw = Get(k);
     if (!kw || !(kw->style & WS_VISIBLE)) continue;
-    Rect kr = ScreenRect(*kw);
-    std::vector<PixelRect> out;
-    for (const PixelRect& p : vis) {
-      Rect pr{p.left, p.top, p.right, p.bottom};
-      Rect i = pr.Intersect(kr);
-      if (i.Empty()) {
-        out.push_back(p);
-        continue;
-      }
-      if (pr.top < i.top) out.push_back({pr.left, pr.top, pr.right, i.top});
-      if (i.bottom < pr.bottom)
-        out.push_back({pr.left, i.bottom, pr.right, pr.bottom});
-      if (pr.left < i.left) out.push_back({pr.left, i.top, i.left, i.bottom});
-      if (i.right < pr.right)
-        out.push_back({i.right, i.top, pr.right, i.bottom});
-    }
-    vis.swap(out);
+    Subtract(vis, ScreenRect(*kw));
   }
   return vis;
 }

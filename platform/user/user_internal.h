@@ -98,6 +98,9 @@ Rect ScreenRect(const Window& w);
 Rect ClientScreenRect(const Window& w);
 // Non-client insets of a style (left, top, right, bottom of the frame).
 Rect FrameInsets(DWORD style, DWORD exstyle);
+// Removes `cut` from a set of disjoint rectangles; what is left stays
+// disjoint.
+void Subtract(std::vector<PixelRect>& parts, const Rect& cut);
 // The visible parts of a screen rectangle of a window: clipped to its
 // ancestors' client areas and without what windows above it cover.
 std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect);

@@ -204,6 +204,25 @@ Rect Rect::Union(const Rect& o) const {
           std::max(right, o.right), std::max(bottom, o.bottom)};
 }
 
+void Subtract(std::vector<PixelRect>& parts, const Rect& cut) {
+  if (cut.Empty()) return;
+  std::vector<PixelRect> out;
+  for (const PixelRect& p : parts) {
+    Rect r{p.left, p.top, p.right, p.bottom};
+    Rect i = r.Intersect(cut);
+    if (i.Empty()) {
+      out.push_back(p);
+      continue;
+    }
+    if (r.top < i.top) out.push_back({r.left, r.top, r.right, i.top});
+    if (i.bottom < r.bottom)
+      out.push_back({r.left, i.bottom, r.right, r.bottom});
+    if (r.left < i.left) out.push_back({r.left, i.top, i.left, i.bottom});
+    if (i.right < r.right) out.push_back({i.right, i.top, r.right, i.bottom});
+  }
+  parts.swap(out);
+}
+
 Window* Get(HWND hwnd) {
   return g_windows && hwnd.value ? g_windows->Get(hwnd.value) : nullptr;
 }
@@ -277,29 +296,6 @@ bool ReallyVisible(const Window& w) {
   }
   return false;
 }
-
-namespace {
-
-void Subtract(std::vector<PixelRect>& parts, const Rect& cut) {
-  if (cut.Empty()) return;
-  std::vector<PixelRect> out;
-  for (const PixelRect& p : parts) {
-    Rect r{p.left, p.top, p.right, p.bottom};
-    Rect i = r.Intersect(cut);
-    if (i.Empty()) {
-      out.push_back(p);
-      continue;
-    }
-    if (r.top < i.top) out.push_back({r.left, r.top, r.right, i.top});
-    if (i.bottom < r.bottom)
-      out.push_back({r.left, i.bottom, r.right, r.bottom});
-    if (r.left < i.left) out.push_back({r.left, i.top, i.left, i.bottom});
-    if (i.right < r.right) out.push_back({i.right, i.top, r.right, i.bottom});
-  }
-  parts.swap(out);
-}
-
-}  // namespace
 
 std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect) {
   std::vector<PixelRect> parts;

@@ -32,7 +32,8 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 uint32_t Le32(const std::string& s, size_t at) {
   return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-         uint32_t(uint8_t(s[at + 2])) << 16 | uint32_t(uint8_t(s[at + 3])) << 24;
+         uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
 }  // namespace
@@ -96,16 +97,18 @@ QuibResult RunQuib(const QuibRun& run) {
     setenv("QUIB_SCREEN", run.screen.c_str(), 1);
     setenv("QUIB_LIMIT_MS", std::to_string(run.limit_ms).c_str(), 1);
     for (const auto& [k, v] : run.env) setenv(k.c_str(), v.c_str(), 1);
+    const char* exe = run.exe.empty() ? QUIB_EXE : run.exe.c_str();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(QUIB_EXE));
+    argv.push_back(const_cast<char*>(exe));
     for (const auto& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(QUIB_EXE, argv.data());
+    execv(exe, argv.data());
     _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.exit_code =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.stderr_text = ReadFile(err);
   std::istringstream lines(ReadFile(trace));
   for (std::string line; std::getline(lines, line);) {
@@ -134,8 +137,10 @@ Picture ReadBmpSnapshot(const std::string& path) {
   for (int y = 0; y < h; ++y) {
     size_t src = off + row * size_t(top_down ? y : h - 1 - y);
     for (int x = 0; x < w; ++x) {
-      const uint8_t* px = reinterpret_cast<const uint8_t*>(s.data() + src + 3 * x);
-      p.pixels[size_t(y) * w + x] = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+      const uint8_t* px =
+          reinterpret_cast<const uint8_t*>(s.data() + src + 3 * x);
+      p.pixels[size_t(y) * w + x] =
+          uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
     }
   }
   return p;

@@ -10,10 +10,11 @@
 namespace quibtest {
 
 struct QuibRun {
+  std::string exe;                // the program; empty: quib (QUIB_EXE)
   std::vector<std::string> args;  // the command line, e.g. {"/s"}
   std::string script;             // the QUIB_SCRIPT text
   std::string screen = "640x480";
-  std::string windir;             // settings directory; made when empty
+  std::string windir;  // settings directory; made when empty
   uint32_t limit_ms = 60000;
   std::map<std::string, std::string> env;  // further variables
 };
@@ -33,7 +34,7 @@ struct QuibResult {
   static std::string Field(const std::string& line, const std::string& key);
 };
 
-// Runs quib (QUIB_EXE) in a fresh directory with QUIB_BACKEND=headless.
+// Runs quib (or run.exe) in a fresh directory with QUIB_BACKEND=headless.
 QuibResult RunQuib(const QuibRun& run);
 
 // A snapshot written as .bmp by the run: 24-bit pixels as 0x00RRGGBB,

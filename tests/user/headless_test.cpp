@@ -1,8 +1,5 @@
 // Scripted runs: the winprobe program run headless with a script (trace,
 // snapshots, the limit, bad scripts), and the backend's in-process controls.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -18,13 +15,17 @@
 namespace usertest {
 namespace {
 
-struct ProbeRun {
-  int code = -1;
-  std::vector<std::string> lines;  // without time stamps
-  std::vector<long> times;
-  std::string err;
-  std::string dir;
-};
+// The winprobe program run headless in a fresh directory.
+quibtest::QuibResult RunProbe(const std::string& script,
+                              const std::vector<std::string>& args,
+                              uint32_t limit_ms = 60000) {
+  quibtest::QuibRun run;
+  run.exe = WINPROBE_EXE;
+  run.args = args;
+  run.script = script;
+  run.limit_ms = limit_ms;
+  return quibtest::RunQuib(run);
+}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,48 +34,12 @@ std::string Slurp(const std::string& path) {
   return ss.str();
 }
 
-ProbeRun RunProbe(const std::string& script,
-                  const std::vector<std::string>& args,
-                  uint32_t limit_ms = 60000) {
-  ProbeRun r;
-  r.dir = quibtest::MakeTempDir();
-  { std::ofstream(r.dir + "/script.txt") << script; }
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(r.dir.c_str()) != 0) _exit(126);
-    int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd >= 0) dup2(fd, 2);
-    setenv("QUIB_BACKEND", "headless", 1);
-    setenv("QUIB_SCRIPT", "script.txt", 1);
-    setenv("QUIB_TRACE", "trace.txt", 1);
-    setenv("QUIB_WINDIR", (r.dir + "/windir").c_str(), 1);
-    setenv("QUIB_SCREEN", "640x480", 1);
-    setenv("QUIB_LIMIT_MS", std::to_string(limit_ms).c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(WINPROBE_EXE)};
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(WINPROBE_EXE, argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  r.err = Slurp(r.dir + "/stderr.txt");
-  std::istringstream lines(Slurp(r.dir + "/trace.txt"));
-  for (std::string l; std::getline(lines, l);) {
-    size_t sp = l.find(' ');
-    r.times.push_back(std::strtol(l.c_str(), nullptr, 10));
-    r.lines.push_back(sp == std::string::npos ? l : l.substr(sp + 1));
-  }
-  return r;
-}
-
 TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
-  ProbeRun r = RunProbe(
+  quibtest::QuibResult r = RunProbe(
       "# a comment\nwait 500\nsnap probe.bmp\nsnap probe.png\n"
       "key RETURN\n",
       {});
-  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
   const std::vector<std::string> want = {
       "start cmdline=\"\" screen=640x480",
       "window-create hwnd=32 class=\"ProbeWindow\" caption=\"Probe \xC3\x84\" "
@@ -88,7 +53,7 @@ TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
       "exit code=3",
       "live objects=0 windows=0 dcs=0 gdi=0 global=0 local=0 resources=0 "
       "procs=0 files=0 hooks=0"};
-  EXPECT_EQ(r.lines, want);
+  EXPECT_EQ(r.trace, want);
   ASSERT_EQ(r.times.size(), want.size());
   EXPECT_EQ(r.times[3], 500);
   quibtest::Picture p = quibtest::ReadBmpSnapshot(r.dir + "/probe.bmp");
@@ -105,12 +70,13 @@ TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
 }
 
 TEST(ScriptedRun, ARunThatNeverEndsStopsAtTheLimit) {
-  ProbeRun r = RunProbe("key RETURN\nwait 100\n", {"/forever"}, 3000);
-  EXPECT_EQ(r.code, 124) << r.err;
-  ASSERT_FALSE(r.lines.empty());
-  EXPECT_EQ(r.lines.back(), "limit");
+  quibtest::QuibResult r =
+      RunProbe("key RETURN\nwait 100\n", {"/forever"}, 3000);
+  EXPECT_EQ(r.exit_code, 124) << r.stderr_text;
+  ASSERT_FALSE(r.trace.empty());
+  EXPECT_EQ(r.trace.back(), "limit");
   EXPECT_EQ(r.times.back(), 3000);
-  for (auto& l : r.lines) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
+  for (auto& l : r.trace) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
   quibtest::RemoveTree(r.dir);
 }
 
@@ -132,13 +98,53 @@ TEST(ScriptedRun, BadScriptsStopTheRunNamingTheLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
-    ProbeRun r = RunProbe(c.script, {});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("script.txt"), std::string::npos) << r.err;
-    for (auto& l : r.lines) EXPECT_NE(l.rfind("window-create", 0), 0u);
+    quibtest::QuibResult r = RunProbe(c.script, {});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.stderr_text.find(c.says), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("script.txt"), std::string::npos)
+        << r.stderr_text;
+    for (auto& l : r.trace) EXPECT_NE(l.rfind("window-create", 0), 0u);
     quibtest::RemoveTree(r.dir);
   }
+}
+
+// A setting that cannot be read is named on stderr; the run goes on with
+// its default.
+TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
+  const struct {
+    const char* name;
+    const char* value;
+  } cases[] = {
+      {"QUIB_SCREEN", "800x"},          {"QUIB_SCREEN", "0x480"},
+      {"QUIB_SCREEN", "640x480x8"},     {"QUIB_TICK_MS", "-5"},
+      {"QUIB_TICK_MS", "55ms"},         {"QUIB_LIMIT_MS", "1e3"},
+      {"QUIB_LIMIT_MS", "99999999999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+    quibtest::QuibRun run;
+    run.exe = WINPROBE_EXE;
+    run.script = "wait 200\nkey RETURN\n";
+    run.env[c.name] = c.value;
+    quibtest::QuibResult r = quibtest::RunQuib(run);
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find(std::string(c.name) + "=\"" + c.value),
+              std::string::npos)
+        << r.stderr_text;
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_EQ(r.trace[0], "start cmdline=\"\" screen=640x480");
+    quibtest::RemoveTree(r.dir);
+  }
+  // A trace that cannot be written: the run goes on without it.
+  quibtest::QuibRun run;
+  run.exe = WINPROBE_EXE;
+  run.script = "key RETURN\n";
+  run.env["QUIB_TRACE"] = "no/such/dir/trace.txt";
+  quibtest::QuibResult r = quibtest::RunQuib(run);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_NE(r.stderr_text.find("no/such/dir/trace.txt"), std::string::npos)
+      << r.stderr_text;
+  quibtest::RemoveTree(r.dir);
 }
 
 using HeadlessTest = UserTest;

@@ -37,7 +37,18 @@ void Button(bool down) {
   plat::DeliverInput(e);
 }
 
-using QueueTest = UserTest;
+struct QueueTest : UserTest {
+  // A shown, painted window with the focus and a timer due every tick; then
+  // `script` is fed.
+  HWND FocusedTicker(const std::string& script) {
+    HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+    ValidateRect(hwnd, nullptr);
+    SetFocus(hwnd);
+    SetTimer(hwnd, 1, 1, nullptr);
+    Feed(script);
+    return hwnd;
+  }
+};
 
 TEST_F(QueueTest, PostedThenInputThenPaintThenTimer) {
   HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
@@ -142,11 +153,7 @@ TEST_F(QueueTest, PointerMovesMergeUpToTheNextOtherInput) {
 }
 
 TEST_F(QueueTest, FilteredWaitsLetTimersRunWithoutTakingThem) {
-  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-  ValidateRect(hwnd, nullptr);
-  SetFocus(hwnd);
-  SetTimer(hwnd, 1, 1, nullptr);
-  Feed("wait 300\nkey RETURN\n");
+  HWND hwnd = FocusedTicker("wait 300\nkey RETURN\n");
   MSG m;
   ASSERT_TRUE(GetMessage(&m, HWND(), WM_KEYFIRST, WM_KEYLAST));
   EXPECT_EQ(m.message, WM_KEYDOWN);
@@ -160,11 +167,7 @@ TEST_F(QueueTest, FilteredWaitsLetTimersRunWithoutTakingThem) {
 }
 
 TEST_F(QueueTest, ScriptTimeRunsOnWhileASoundHoldsTheModule) {
-  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-  ValidateRect(hwnd, nullptr);
-  SetFocus(hwnd);
-  SetTimer(hwnd, 1, 1, nullptr);
-  Feed("wait 200\nkey RETURN\n");
+  FocusedTicker("wait 200\nkey RETURN\n");
   int ticks = 0;
   MSG m;
   while (GetMessage(&m, HWND(), 0, 0)) {
