@@ -7,6 +7,7 @@
 
 #include "backend/backend.h"
 #include "core/runtime.h"
+#include "kernel/text.h"
 #include "user/user_internal.h"
 
 namespace plat::user {
@@ -61,12 +62,6 @@ bool MatchesRange(UINT msg, UINT first, UINT last) {
 }
 
 void* HookKey(HOOKPROC p) { return reinterpret_cast<void*>(p); }
-
-uint8_t Upper(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  return c;
-}
 
 // The character a key types without a record of its own.
 uint8_t CharOfKey(WPARAM vk, bool shift, bool ctrl) {
@@ -415,7 +410,6 @@ BOOL TranslateMessage(const MSG FAR* msg) {
   } else {
     ch = CharOfKey(msg->wParam, GetKeyState(VK_SHIFT) < 0,
                    GetKeyState(VK_CONTROL) < 0);
-    (void)Upper;
   }
   if (!ch) return FALSE;
   MSG c = *msg;
@@ -460,16 +454,9 @@ UINT RegisterWindowMessage(LPCSTR name) {
   if (!g_q || !name || IS_INTRESOURCE(name) || !*name) return 0;
   std::string_view n = name;
   auto& reg = g_q->registered;
-  for (size_t i = 0; i < reg.size(); ++i) {
-    if (reg[i].size() != n.size()) continue;
-    bool same = true;
-    for (size_t j = 0; j < n.size() && same; ++j) {
-      auto a = static_cast<uint8_t>(reg[i][j]);
-      auto b = static_cast<uint8_t>(n[j]);
-      same = Upper(a) == Upper(b);
-    }
-    if (same) return static_cast<UINT>(0xC000 + i);
-  }
+  for (size_t i = 0; i < reg.size(); ++i)
+    if (plat::kernel::AnsiCompareNoCase(reg[i], n) == 0)
+      return static_cast<UINT>(0xC000 + i);
   if (reg.size() >= 0x3FFF) return 0;
   reg.emplace_back(n);
   return static_cast<UINT>(0xC000 + reg.size() - 1);

@@ -53,12 +53,14 @@ TEST_F(Modules, ModuleHandlesAndStandInPenWindows) {
   EXPECT_EQ(GetModuleHandle("quib.exe"), plat::kernel::ModuleInstance());
   EXPECT_EQ(GetModuleHandle("PENWIN"), nullptr);
   EXPECT_EQ(plat::kernel::PenWindowsModule(), nullptr);
+  EXPECT_EQ(GetSystemMetrics(SM_PENWINDOWS), 0);
 
   HMODULE pen = plat::kernel::testing::InstallPenWindows(
       {{"RegisterPenApp", reinterpret_cast<FARPROC>(
                               reinterpret_cast<void (*)()>(&PenRegister))}});
   ASSERT_NE(pen, nullptr);
   EXPECT_EQ(plat::kernel::PenWindowsModule(), pen);
+  EXPECT_EQ(GetSystemMetrics(SM_PENWINDOWS), pen.value);
   EXPECT_EQ(GetModuleHandle("penwin"), pen);
   EXPECT_EQ(GetProcAddress(pen, "Nope"), nullptr);
   EXPECT_EQ(GetProcAddress(pen, nullptr), nullptr);

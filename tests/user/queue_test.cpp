@@ -142,12 +142,18 @@ TEST_F(QueueTest, PointerMovesMergeUpToTheNextOtherInput) {
   Move(30, 30);
   std::vector<std::string> got;
   MSG m;
-  while (PeekMessage(&m, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE))
+  std::vector<DWORD> pos;
+  while (PeekMessage(&m, HWND(), WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
     got.push_back(Name(m.message) + "@" + std::to_string(LOWORD(m.lParam)) +
                   "," + std::to_string(HIWORD(m.lParam)));
+    pos.push_back(GetMessagePos());
+  }
   EXPECT_EQ(got, (std::vector<std::string>{"WM_MOUSEMOVE@20,25",
                                            "WM_LBUTTONDOWN@20,25",
                                            "WM_MOUSEMOVE@30,30"}));
+  // Each message tells where the pointer was when it was made.
+  EXPECT_EQ(pos, (std::vector<DWORD>{MAKELONG(20, 25), MAKELONG(20, 25),
+                                     MAKELONG(30, 30)}));
   // The button is down in the state of the messages taken so far.
   EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
 }
@@ -200,6 +206,9 @@ TEST_F(QueueTest, RegisteredMessagesShareNumbersByNameIgnoringCase) {
   EXPECT_GE(a, 0xC000);
   EXPECT_EQ(RegisterWindowMessage("SCREENSAVER.QUIB"), a);
   EXPECT_NE(RegisterWindowMessage("Other"), a);
+  // Case over the whole ANSI set, as lstrcmpi: s caron and S caron too.
+  UINT b = RegisterWindowMessage("\x9A\xE4");
+  EXPECT_EQ(RegisterWindowMessage("\x8A\xC4"), b);
   EXPECT_EQ(RegisterWindowMessage(""), 0);
 }
 
