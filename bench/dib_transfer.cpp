@@ -5,13 +5,13 @@
 // "ratio" counter is transfer time / memcpy time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "gdi/gdi_internal.h"
+#include "gdi_ratio.h"
 #include "win.h"
 
 namespace {
@@ -104,26 +104,7 @@ void BM_Dib(benchmark::State& state, Transfer t) {
   Setup s;
   s.Run(Transfer::kStretchDIBits);  // the bitmap GetDIBits reads
   const size_t bytes = size_t{kW} * kH * 4;
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  using Clock = std::chrono::steady_clock;
-  double prim_s = 0, copy_s = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    s.Run(t);
-    auto t1 = Clock::now();
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    double dp = std::chrono::duration<double>(t1 - t0).count();
-    prim_s += dp;
-    copy_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(dp);
-  }
-  state.counters["memcpy_us"] =
-      benchmark::Counter(copy_s * 1e6 / state.iterations());
-  state.counters["ratio"] =
-      benchmark::Counter(copy_s > 0 ? prim_s / copy_s : 0);
+  gdibench::TimeAgainstMemcpy(state, bytes, [&] { s.Run(t); });
 }
 
 BENCHMARK_CAPTURE(BM_Dib, create_dibitmap, Transfer::kCreateDIBitmap)

@@ -5,13 +5,10 @@
 // time (the target is below 2).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstring>
-#include <vector>
-
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "gdi/gdi_internal.h"
+#include "gdi_ratio.h"
 #include "win.h"
 
 namespace {
@@ -85,30 +82,12 @@ void BM_Lens(benchmark::State& state, Primitive p) {
   const int h = static_cast<int>(state.range(1));
   Setup s(w, h);
   const size_t bytes = static_cast<size_t>(s.lens) * s.lens * 4;
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  using Clock = std::chrono::steady_clock;
-  double prim_s = 0, copy_s = 0;
   int x = 3, y = 3;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
+  gdibench::TimeAgainstMemcpy(state, bytes, [&] {
     s.Run(p, x, y);
-    auto t1 = Clock::now();
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::DoNotOptimize(b.data());
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    double dp = std::chrono::duration<double>(t1 - t0).count();
-    prim_s += dp;
-    copy_s += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(dp);
     x = (x + 3) % (w - s.lens);
     y = (y + 3) % (h - s.lens);
-  }
-  state.counters["memcpy_us"] =
-      benchmark::Counter(copy_s * 1e6 / state.iterations());
-  state.counters["ratio"] =
-      benchmark::Counter(copy_s > 0 ? prim_s / copy_s : 0);
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

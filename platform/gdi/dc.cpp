@@ -129,6 +129,60 @@ void Retain(const DcState& st, int delta) {
     if (GdiObject* g = GetObj(o)) g->selections += delta;
 }
 
+// Sets one field of a DC's state and answers what it held; `fail` for a
+// handle that names no DC.
+template <class T>
+T Exchange(HDC dc, T DcState::*field, T value, T fail) {
+  DcRecord* r = GetDc(dc);
+  return r ? std::exchange(r->state.*field, value) : fail;
+}
+template <class T>
+T Read(HDC dc, T DcState::*field, T fail) {
+  DcRecord* r = GetDc(dc);
+  return r ? r->state.*field : fail;
+}
+
+// A window or viewport origin: set as the 16-bit platform kept it, the
+// previous one answered as a packed pair.
+DWORD SetOrigin(HDC dc, int DcState::*fx, int DcState::*fy, int x, int y) {
+  DcRecord* r = GetDc(dc);
+  if (!r) return 0;
+  DcState& st = r->state;
+  DWORD old = Pair(st.*fx, st.*fy);
+  st.*fx = Clamp16(x);
+  st.*fy = Clamp16(y);
+  return old;
+}
+
+// A window or viewport extent: only the scalable modes take one, and never
+// a zero.
+DWORD SetExtent(HDC dc, int DcState::*fx, int DcState::*fy, int x, int y) {
+  DcRecord* r = GetDc(dc);
+  if (!r) return 0;
+  DcState& st = r->state;
+  DWORD old = Pair(st.*fx, st.*fy);
+  if (st.map_mode != MM_ISOTROPIC && st.map_mode != MM_ANISOTROPIC) return old;
+  if (x == 0 || y == 0) return 0;
+  st.*fx = Clamp16(x);
+  st.*fy = Clamp16(y);
+  AdjustIsotropic(st);
+  return old;
+}
+
+// Converts points in place, logical to device or back, as 16-bit values.
+BOOL ConvertPoints(HDC dc, POINT FAR* points, int count,
+                   void (DcRecord::*convert)(int&, int&) const) {
+  DcRecord* r = GetDc(dc);
+  if (!r || (!points && count > 0) || count < 0) return FALSE;
+  for (int i = 0; i < count; ++i) {
+    int x = points[i].x, y = points[i].y;
+    (r->*convert)(x, y);
+    points[i].x = static_cast<int16_t>(x);
+    points[i].y = static_cast<int16_t>(y);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 DcRecord* GetDc(HDC h) {
@@ -444,41 +498,27 @@ BOOL RestoreDC(HDC dc, int saved) {
 }
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return kClrInvalid;
-  return std::exchange(r->state.text_color, color);
+  return Exchange(dc, &DcState::text_color, color, kClrInvalid);
 }
 COLORREF GetTextColor(HDC dc) {
-  DcRecord* r = GetDc(dc);
-  return r ? r->state.text_color : 0;
+  return Read<COLORREF>(dc, &DcState::text_color, 0);
 }
 COLORREF SetBkColor(HDC dc, COLORREF color) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return kClrInvalid;
-  return std::exchange(r->state.bk_color, color);
+  return Exchange(dc, &DcState::bk_color, color, kClrInvalid);
 }
 COLORREF GetBkColor(HDC dc) {
-  DcRecord* r = GetDc(dc);
-  return r ? r->state.bk_color : 0;
+  return Read<COLORREF>(dc, &DcState::bk_color, 0);
 }
 int SetBkMode(HDC dc, int mode) {
-  DcRecord* r = GetDc(dc);
-  if (!r || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  return std::exchange(r->state.bk_mode, mode);
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return Exchange(dc, &DcState::bk_mode, mode, 0);
 }
-int GetBkMode(HDC dc) {
-  DcRecord* r = GetDc(dc);
-  return r ? r->state.bk_mode : 0;
-}
+int GetBkMode(HDC dc) { return Read(dc, &DcState::bk_mode, 0); }
 int SetStretchBltMode(HDC dc, int mode) {
-  DcRecord* r = GetDc(dc);
-  if (!r || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
-  return std::exchange(r->state.stretch_mode, mode);
+  if (mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
+  return Exchange(dc, &DcState::stretch_mode, mode, 0);
 }
-int GetStretchBltMode(HDC dc) {
-  DcRecord* r = GetDc(dc);
-  return r ? r->state.stretch_mode : 0;
-}
+int GetStretchBltMode(HDC dc) { return Read(dc, &DcState::stretch_mode, 0); }
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {
   DcRecord* r = GetDc(dc);
@@ -498,106 +538,44 @@ int SetMapMode(HDC dc, int mode) {
   DcState& st = r->state;
   int old = st.map_mode;
   st.map_mode = mode;
-  switch (mode) {
-    case MM_TEXT:
-      st.window_ext_x = st.window_ext_y = st.view_ext_x = st.view_ext_y = 1;
-      break;
-    case MM_LOMETRIC:
-      FixedExtents(st, 254);
-      break;
-    case MM_HIMETRIC:
-      FixedExtents(st, 2540);
-      break;
-    case MM_LOENGLISH:
-      FixedExtents(st, 100);
-      break;
-    case MM_HIENGLISH:
-      FixedExtents(st, 1000);
-      break;
-    case MM_TWIPS:
-      FixedExtents(st, 1440);
-      break;
-    case MM_ISOTROPIC:
-    case MM_ANISOTROPIC:
-      // Entered from a fixed mode the extents stay; from MM_TEXT they are
-      // 1:1 until set.
-      AdjustIsotropic(st);
-      break;
+  // Logical units per inch of the metric and English modes, by mode.
+  static constexpr int kUnitsPerInch[] = {0, 0, 254, 2540, 100, 1000, 1440};
+  if (mode == MM_TEXT) {
+    st.window_ext_x = st.window_ext_y = st.view_ext_x = st.view_ext_y = 1;
+  } else if (mode <= MM_TWIPS) {
+    FixedExtents(st, kUnitsPerInch[mode]);
+  } else {
+    // Entered from a fixed mode the extents stay; from MM_TEXT they are
+    // 1:1 until set.
+    AdjustIsotropic(st);
   }
   return old;
 }
 
-int GetMapMode(HDC dc) {
-  DcRecord* r = GetDc(dc);
-  return r ? r->state.map_mode : 0;
-}
+int GetMapMode(HDC dc) { return Read(dc, &DcState::map_mode, 0); }
 
 DWORD SetWindowOrg(HDC dc, int x, int y) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return 0;
-  DWORD old = Pair(r->state.window_org_x, r->state.window_org_y);
-  r->state.window_org_x = Clamp16(x);
-  r->state.window_org_y = Clamp16(y);
-  return old;
+  return SetOrigin(dc, &DcState::window_org_x, &DcState::window_org_y, x, y);
 }
 
 DWORD SetViewportOrg(HDC dc, int x, int y) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return 0;
-  DWORD old = Pair(r->state.view_org_x, r->state.view_org_y);
-  r->state.view_org_x = Clamp16(x);
-  r->state.view_org_y = Clamp16(y);
-  return old;
+  return SetOrigin(dc, &DcState::view_org_x, &DcState::view_org_y, x, y);
 }
 
 DWORD SetWindowExt(HDC dc, int x, int y) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return 0;
-  DcState& st = r->state;
-  DWORD old = Pair(st.window_ext_x, st.window_ext_y);
-  if (st.map_mode != MM_ISOTROPIC && st.map_mode != MM_ANISOTROPIC) return old;
-  if (x == 0 || y == 0) return 0;
-  st.window_ext_x = Clamp16(x);
-  st.window_ext_y = Clamp16(y);
-  AdjustIsotropic(st);
-  return old;
+  return SetExtent(dc, &DcState::window_ext_x, &DcState::window_ext_y, x, y);
 }
 
 DWORD SetViewportExt(HDC dc, int x, int y) {
-  DcRecord* r = GetDc(dc);
-  if (!r) return 0;
-  DcState& st = r->state;
-  DWORD old = Pair(st.view_ext_x, st.view_ext_y);
-  if (st.map_mode != MM_ISOTROPIC && st.map_mode != MM_ANISOTROPIC) return old;
-  if (x == 0 || y == 0) return 0;
-  st.view_ext_x = Clamp16(x);
-  st.view_ext_y = Clamp16(y);
-  AdjustIsotropic(st);
-  return old;
+  return SetExtent(dc, &DcState::view_ext_x, &DcState::view_ext_y, x, y);
 }
 
 BOOL LPtoDP(HDC dc, POINT FAR* points, int count) {
-  DcRecord* r = GetDc(dc);
-  if (!r || (!points && count > 0) || count < 0) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    int x = points[i].x, y = points[i].y;
-    r->LpToDp(x, y);
-    points[i].x = static_cast<int16_t>(x);
-    points[i].y = static_cast<int16_t>(y);
-  }
-  return TRUE;
+  return ConvertPoints(dc, points, count, &DcRecord::LpToDp);
 }
 
 BOOL DPtoLP(HDC dc, POINT FAR* points, int count) {
-  DcRecord* r = GetDc(dc);
-  if (!r || (!points && count > 0) || count < 0) return FALSE;
-  for (int i = 0; i < count; ++i) {
-    int x = points[i].x, y = points[i].y;
-    r->DpToLp(x, y);
-    points[i].x = static_cast<int16_t>(x);
-    points[i].y = static_cast<int16_t>(y);
-  }
-  return TRUE;
+  return ConvertPoints(dc, points, count, &DcRecord::DpToLp);
 }
 
 /* ---- clipping ---- */

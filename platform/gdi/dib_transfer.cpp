@@ -547,27 +547,33 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
     if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
   }
 
-  // Everything checked: fill the header and the table.
-  Put32(h + 4, static_cast<uint32_t>(w));
-  Put32(h + 8, static_cast<uint32_t>(ht));
-  h[12] = 1;
-  h[13] = 0;
-  h[14] = static_cast<uint8_t>(bits_pixel);
-  h[15] = 0;
-  if (compression == BI_RGB) {
-    Put32(h + 20, static_cast<uint32_t>(image));
-  } else if (!bits) {
-    // The size of run-length output is only known once it is made.
-    Put32(h + 20, 0);
+  // Fills the header and the table, once nothing can fail any more (a
+  // refused call leaves the caller's header as it was).
+  auto fill_header = [&] {
+    Put32(h + 4, static_cast<uint32_t>(w));
+    Put32(h + 8, static_cast<uint32_t>(ht));
+    h[12] = 1;
+    h[13] = 0;
+    h[14] = static_cast<uint8_t>(bits_pixel);
+    h[15] = 0;
+    if (compression == BI_RGB) {
+      Put32(h + 20, static_cast<uint32_t>(image));
+    } else if (!bits) {
+      // The size of run-length output is only known once it is made.
+      Put32(h + 20, 0);
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+      uint8_t* q = h + hsize + 4 * i;
+      q[0] = static_cast<uint8_t>(table[i]);
+      q[1] = static_cast<uint8_t>(table[i] >> 8);
+      q[2] = static_cast<uint8_t>(table[i] >> 16);
+      q[3] = 0;
+    }
+  };
+  if (!bits) {
+    fill_header();
+    return ht;
   }
-  for (uint32_t i = 0; i < entries; ++i) {
-    uint8_t* q = h + hsize + 4 * i;
-    q[0] = static_cast<uint8_t>(table[i]);
-    q[1] = static_cast<uint8_t>(table[i] >> 8);
-    q[2] = static_cast<uint8_t>(table[i] >> 16);
-    q[3] = 0;
-  }
-  if (!bits) return ht;
 
   // Convert the rows: colours to the table's nearest entries, or to 24 bits.
   const Surface& s = b->surface;
@@ -591,6 +597,7 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   };
 
   if (compression == BI_RGB) {
+    fill_header();
     for (uint32_t i = 0; i < rows; ++i) {
       read_row(first + i);
       uint8_t* row = out.data() + size_t{stride} * i;
@@ -612,6 +619,7 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   rle_data = compression == BI_RLE8 ? rle::Encode8(plane, w, ht)
                                     : rle::Encode4(plane, w, ht);
   if (rle_data.size() > out.size()) return 0;
+  fill_header();
   std::copy(rle_data.begin(), rle_data.end(), out.begin());
   Put32(h + 20, static_cast<uint32_t>(rle_data.size()));
   return ht;

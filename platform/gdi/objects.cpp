@@ -68,6 +68,15 @@ HGDIOBJ Swap(HGDIOBJ& slot, HGDIOBJ obj) {
   return old;
 }
 
+// The same for a DC state's typed slot (pen, brush, font, bitmap, palette).
+template <class H>
+HGDIOBJ SwapTyped(H& typed, HGDIOBJ obj) {
+  HGDIOBJ slot(typed);
+  HGDIOBJ old = Swap(slot, obj);
+  typed = H(slot);
+  return old;
+}
+
 }  // namespace
 
 std::span<const PALETTEENTRY> DefaultPaletteEntries() {
@@ -183,24 +192,12 @@ HGDIOBJ SelectInto(DcRecord& dc, HGDIOBJ h) {
   if (!o) return HGDIOBJ();
   DcState& st = dc.state;
   switch (o->kind) {
-    case ObjKind::kPen: {
-      HGDIOBJ slot = st.pen;
-      HGDIOBJ old = Swap(slot, h);
-      st.pen = HPEN(slot);
-      return old;
-    }
-    case ObjKind::kBrush: {
-      HGDIOBJ slot = st.brush;
-      HGDIOBJ old = Swap(slot, h);
-      st.brush = HBRUSH(slot);
-      return old;
-    }
-    case ObjKind::kFont: {
-      HGDIOBJ slot = st.font;
-      HGDIOBJ old = Swap(slot, h);
-      st.font = HFONT(slot);
-      return old;
-    }
+    case ObjKind::kPen:
+      return SwapTyped(st.pen, h);
+    case ObjKind::kBrush:
+      return SwapTyped(st.brush, h);
+    case ObjKind::kFont:
+      return SwapTyped(st.font, h);
     case ObjKind::kBitmap: {
       if (dc.kind != DcKind::kMemory) return HGDIOBJ();
       auto* b = static_cast<BitmapRecord*>(o);
@@ -208,9 +205,7 @@ HGDIOBJ SelectInto(DcRecord& dc, HGDIOBJ h) {
       if (hb == st.bitmap) return h;
       if (!b->stock && b->selected_in) return HGDIOBJ();  // in another DC
       if (BitmapRecord* old = GetBitmap(st.bitmap)) old->selected_in = HDC();
-      HGDIOBJ slot = st.bitmap;
-      HGDIOBJ old = Swap(slot, h);
-      st.bitmap = HBITMAP(slot);
+      HGDIOBJ old = SwapTyped(st.bitmap, h);
       if (!b->stock) b->selected_in = dc.self;
       dc.visible = {Bounds(b->surface)};
       ResetClip(dc);
@@ -257,9 +252,7 @@ void SelectDefaults(DcRecord& dc) {
 
 HPALETTE SelectPaletteInto(DcRecord& dc, HPALETTE pal) {
   if (!GetPalette(pal)) return HPALETTE();
-  HGDIOBJ slot = dc.state.palette;
-  HGDIOBJ old = Swap(slot, HGDIOBJ(pal));
-  dc.state.palette = HPALETTE(slot);
+  HGDIOBJ old = SwapTyped(dc.state.palette, HGDIOBJ(pal));
   RefreshTable(dc);
   return HPALETTE(old);
 }

@@ -505,6 +505,20 @@ bool RectOf(const DcRecord& dc, const RECT& rc, PixelRect& out) {
   return true;
 }
 
+// Turns a logical point into its surface pixel; false when that pixel is
+// outside the target (which may have gone, as a freed DIB block) or the
+// clip region.
+bool VisiblePixel(DcRecord& dc, int& x, int& y) {
+  dc.LpToDp(x, y);
+  x += dc.origin_x;
+  y += dc.origin_y;
+  const Surface& s = dc.Target();
+  if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return false;
+  for (const PixelRect& c : dc.state.clip)
+    if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return true;
+  return false;
+}
+
 void BrushFill(DcRecord& dc, const RECT& rc, HBRUSH brush) {
   uint32_t v;
   PixelRect r;
@@ -608,31 +622,15 @@ void InvertRect(HDC dc, const RECT FAR* rect) {
 
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   DcRecord* r = GetDc(dc);
-  if (!r) return kClrInvalid;
-  r->LpToDp(x, y);
-  x += r->origin_x;
-  y += r->origin_y;
+  if (!r || !VisiblePixel(*r, x, y)) return kClrInvalid;
   Surface& s = r->Target();
-  if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return kClrInvalid;
-  for (const PixelRect& c : r->state.clip) {
-    if (x < c.left || x >= c.right || y < c.top || y >= c.bottom) continue;
-    s.SetValue(x, y, ColorToValue(*r, color));
-    MarkDirty(*r, {x, y, x + 1, y + 1});
-    return XrgbToRef(s.GetColor(x, y));
-  }
-  return kClrInvalid;
+  s.SetValue(x, y, ColorToValue(*r, color));
+  MarkDirty(*r, {x, y, x + 1, y + 1});
+  return XrgbToRef(s.GetColor(x, y));
 }
 
 COLORREF GetPixel(HDC dc, int x, int y) {
   DcRecord* r = GetDc(dc);
-  if (!r) return kClrInvalid;
-  r->LpToDp(x, y);
-  x += r->origin_x;
-  y += r->origin_y;
-  Surface& s = r->Target();
-  if (x < 0 || y < 0 || x >= s.Width() || y >= s.Height()) return kClrInvalid;
-  for (const PixelRect& c : r->state.clip)
-    if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
-      return XrgbToRef(s.GetColor(x, y));
-  return kClrInvalid;
+  if (!r || !VisiblePixel(*r, x, y)) return kClrInvalid;
+  return XrgbToRef(r->Target().GetColor(x, y));
 }

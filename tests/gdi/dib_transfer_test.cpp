@@ -204,6 +204,16 @@ TEST_F(DibTransfer, GetDIBitsRunLengthOutput) {
   DWORD n = out.header()->biSizeImage;
   ASSERT_GT(n, 0u);
   ASSERT_LE(n, 256u);
+  // A block too small for the stream: refused, the header and table left
+  // as they were.
+  PackedDib tight = MakeDib(9, 2, 8, {}, {}, BI_RLE8, 40 + 1024 + 8);
+  tight.header()->biClrUsed = 0;
+  std::vector<uint8_t> before(tight.p, tight.p + 40 + 1024 + 8);
+  EXPECT_EQ(GetDIBits(screen_, bmp, 0, 2, tight.p + 1064, tight.info(),
+                      DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(std::vector<uint8_t>(tight.p, tight.p + before.size()), before);
+  FreeDib(tight);
   // Drawn back through the driver, the stream gives the indices.
   PackedDib back = MakeDib(9, 2, 8, table, std::vector<uint8_t>(24, 0));
   HDC dc = CreateDC("DIB", nullptr, nullptr, back.p);
