@@ -1,5 +1,8 @@
 #include "runtime.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +20,14 @@ std::unique_ptr<Backend> g_backend;
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+// The user's home: $HOME, else the password database's entry.
+std::string HomeDir() {
+  std::string home = Env("HOME");
+  if (!home.empty()) return home;
+  const passwd* pw = getpwuid(getuid());
+  return pw && pw->pw_dir ? pw->pw_dir : "";
 }
 
 // A setting that cannot be read is named on stderr; the run goes on with
@@ -70,7 +81,7 @@ RuntimeOptions OptionsFromEnvironment() {
     if (!xdg.empty()) {
       o.windir = xdg + "/quib";
     } else {
-      o.windir = Env("HOME") + "/.config/quib";
+      o.windir = HomeDir() + "/.config/quib";
     }
   }
   return o;

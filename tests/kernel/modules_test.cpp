@@ -1,10 +1,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "core/runtime.h"
 #include "core/trace.h"
 #include "kernel/icons.h"
 #include "kernel/instance.h"
@@ -110,6 +116,37 @@ TEST_F(Modules, InstanceLockIsHeldOnePerDirectory) {
   EXPECT_FALSE(plat::kernel::AcquireInstanceLock());
   close(fd);
   EXPECT_TRUE(plat::kernel::AcquireInstanceLock());
+}
+
+// The settings directory: QUIB_WINDIR, else $XDG_CONFIG_HOME/quib, else the
+// home's .config/quib ($HOME, else the password database's home).
+TEST(SettingsDirectory, ComesFromTheEnvironmentInItsOrder) {
+  const char* names[] = {"QUIB_WINDIR", "XDG_CONFIG_HOME", "HOME"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string db_home = pw->pw_dir;
+  const struct {
+    const char *windir, *xdg, *home;
+    std::string want;
+  } cases[] = {
+      {"/w", "/x", "/h", "/w"},
+      {nullptr, "/x", "/h", "/x/quib"},
+      {"", "", "/h", "/h/.config/quib"},
+      {nullptr, nullptr, nullptr, db_home + "/.config/quib"},
+  };
+  for (const auto& c : cases) {
+    const char* values[] = {c.windir, c.xdg, c.home};
+    for (int i = 0; i < 3; ++i)
+      values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    EXPECT_EQ(plat::OptionsFromEnvironment().windir, c.want);
+  }
+  for (int i = 0; i < 3; ++i)
+    saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
 TEST_F(Modules, TickCountIsPlatformTime) {
