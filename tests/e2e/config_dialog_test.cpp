@@ -5,23 +5,16 @@
 
 #include <string>
 
+#include "password/other_savers.h"
 #include "support/dialog_driver.h"
 #include "support/e2e.h"
 #include "support/platform_test.h"
 
 namespace {
 
-const char kOtherLines[] =
-    "; settings of the savers\r\n"
-    "[ScreenSaver.Other]\r\n"
-    "Sound=1\r\n"
-    "PWProtected=1\r\n"
-    "\r\n"
-    "[ScreenSaver]\r\n"
-    "Other=keep me\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Key=Value ; not a comment here\r\n";
+// Beside the lines of other savers, one that shares the password's section.
+const std::string kOtherLines = std::string(quibtest::kOtherSaverLines) +
+                                "\r\n[ScreenSaver]\r\nOther=keep me\r\n";
 
 // A settings directory holding a control.ini, removed with the fixture.
 class ConfigRun : public quibtest::IniRunTest {
@@ -93,8 +86,7 @@ TEST_F(ConfigRun, SetPasswordButtonIsSkippedUntilProtectionIsOn) {
 }
 
 TEST_F(ConfigRun, StoredSevenCountsAsOn) {
-  WriteIni(std::string(kOtherLines) +
-           "[ScreenSaver.Quib]\r\nSound=7\r\nPWProtected=7\r\n");
+  WriteIni(kOtherLines + "[ScreenSaver.Quib]\r\nSound=7\r\nPWProtected=7\r\n");
   // The set-password button is reachable, so protection shows as on.
   quibtest::QuibResult r =
       Run({"/c"},

@@ -5,30 +5,24 @@
 
 #include <string>
 
+#include "password/other_savers.h"
 #include "support/dialog_driver.h"
 #include "support/e2e.h"
 #include "support/platform_test.h"
 
 namespace {
 
-const char kOtherLines[] =
-    "; settings of the savers\r\n"
-    "[ScreenSaver.Other]\r\n"
-    "Sound=1\r\n"
-    "PWProtected=1\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Key=Value ; not a comment here\r\n";
+using quibtest::kOtherSaverLines;
 
 class Loop : public quibtest::IniRunTest {
  protected:
   void SetUp() override {
     IniRunTest::SetUp();
-    WriteIni(kOtherLines);
+    WriteIni(kOtherSaverLines);
   }
 
   void ExpectOtherLinesKept() {
-    EXPECT_TRUE(quibtest::LinesKept(Ini(), kOtherLines));
+    EXPECT_TRUE(quibtest::LinesKept(Ini(), kOtherSaverLines));
   }
 
   // Switches protection on and stores "Sommer" as the password.

@@ -48,15 +48,21 @@ TEST(UnlockPrompt, NoPasswordStoredTheEmptyEntryUnlocks) {
   ExpectCleanEnd(r, 0);
 }
 
+// A key wakes the saver and a wrong entry is typed: the notice is up.
+const char kWrongEntry[] =
+    "move 320 240\nwait 100\nkey SPACE\ntype abc\nkey RETURN\n";
+
+// The prompt refused the entry after the notice; a second one opened.
+const std::vector<std::string> kRefusedThenOpened = {
+    "shown 2001", "shown 2002", "end 2002 1",
+    "end 2001 0", "shown 2001", "end 2001 1"};
+
 TEST(UnlockPrompt, ATypedEntryShowsTheNoticeAndTheSaverGoesOn) {
-  QuibResult r = RunProtected(kProtected,
-                              "move 320 240\nwait 100\nkey SPACE\n"
-                              "type abc\nkey RETURN\nsnap notice.bmp\n"
-                              "key RETURN\nwait 1000\n"
-                              "move 400 400\nwait 100\nkey RETURN\n");
-  EXPECT_EQ(DialogStory(r), (std::vector<std::string>{
-                                "shown 2001", "shown 2002", "end 2002 1",
-                                "end 2001 0", "shown 2001", "end 2001 1"}));
+  QuibResult r =
+      RunProtected(kProtected, std::string(kWrongEntry) +
+                                   "snap notice.bmp\nkey RETURN\nwait 1000\n"
+                                   "move 400 400\nwait 100\nkey RETURN\n");
+  EXPECT_EQ(DialogStory(r), kRefusedThenOpened);
   int notice = Find(r, "dialog-shown id=2002");
   ASSERT_GE(notice, 0);
   EXPECT_EQ(QuibResult::Field(r.trace[notice], "caption"), "Quib");
@@ -89,14 +95,11 @@ TEST(UnlockPrompt, ATypedEntryShowsTheNoticeAndTheSaverGoesOn) {
 // screen: it is black again wherever the lens has not been (after 20 ticks
 // of 3 pixels its square lies within the top-left 300 x 300 pixels).
 TEST(UnlockPrompt, AfterARefusalNothingOfTheDialogsRemains) {
-  QuibResult r = RunProtected(kProtected,
-                              "move 320 240\nwait 100\nkey SPACE\n"
-                              "type abc\nkey RETURN\nkey RETURN\n"
-                              "wait 1000\nsnap after.bmp\nkey SPACE\n"
-                              "key RETURN\n");
-  EXPECT_EQ(DialogStory(r), (std::vector<std::string>{
-                                "shown 2001", "shown 2002", "end 2002 1",
-                                "end 2001 0", "shown 2001", "end 2001 1"}));
+  QuibResult r =
+      RunProtected(kProtected, std::string(kWrongEntry) +
+                                   "key RETURN\nwait 1000\nsnap after.bmp\n"
+                                   "key SPACE\nkey RETURN\n");
+  EXPECT_EQ(DialogStory(r), kRefusedThenOpened);
   quibtest::Picture p = quibtest::ReadBmpSnapshot(r.dir + "/after.bmp");
   ASSERT_EQ(p.width, 640);
   int lit = 0, first_x = -1, first_y = -1;
@@ -118,9 +121,7 @@ TEST(UnlockPrompt, TheRightPasswordInAnyCaseUnlocks) {
       ini,
       "move 320 240\nwait 100\nkey SPACE\ntype geheimx\nkey RETURN\n"
       "key RETURN\nwait 100\nkey SPACE\ntype GeHeIm\nkey RETURN\n");
-  EXPECT_EQ(DialogStory(r), (std::vector<std::string>{
-                                "shown 2001", "shown 2002", "end 2002 1",
-                                "end 2001 0", "shown 2001", "end 2001 1"}));
+  EXPECT_EQ(DialogStory(r), kRefusedThenOpened);
   for (const auto& l : r.trace)
     EXPECT_EQ(l.find("eHeI"), std::string::npos) << l;
   ExpectCleanEnd(r, 0);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/frame.h"
-#include "support/platform_test.h"
+#include "password/module_fixture.h"
 
 namespace {
 
@@ -39,11 +39,8 @@ class HelpHook : public quibtest::PlatformTest {
     ASSERT_TRUE(lpfnHelpHook);
     ASSERT_EQ(lpfnNextHelpHook, RecordingHook);
 
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = hMainInstance;
-    wc.lpszClassName = "HelpHookTest";
-    ASSERT_TRUE(RegisterClass(&wc));
+    ASSERT_TRUE(quibtest::RegisterTestClass("HelpHookTest", DefWindowProc,
+                                            hMainInstance));
     dialog_ = Make(WS_POPUP | WS_VISIBLE | WS_CAPTION, NULL);
     group_ = Make(WS_CHILD | WS_VISIBLE, dialog_);
     edit_ = Make(WS_CHILD | WS_VISIBLE, group_);

@@ -10,48 +10,26 @@
 
 #include "core/runtime.h"
 #include "frame/frame.h"
+#include "password/module_fixture.h"
 #include "password/password.h"
 #include "password/prompt_driver.h"
-#include "support/platform_test.h"
 
 namespace {
 
-class InputWatch : public quibtest::PlatformTest {
+class InputWatch : public quibtest::SaverWindowTest {
  protected:
+  InputWatch()
+      : SaverWindowTest("InputWatchTest", DefaultSaverProc, CS_DBLCLKS) {}
   void SetUp() override {
-    PlatformTest::SetUp();
-    hMainInstance = HINSTANCE(1);
-    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
-    LoadSaverStrings();
+    SaverWindowTest::SetUp();
     fBaselineRecorded = FALSE;
     ptBaseline = POINT{0, 0};
     fUnlockInProgress = FALSE;
-
-    WNDCLASS wc = {};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefaultSaverProc;
-    wc.hInstance = hMainInstance;
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszClassName = "InputWatchTest";
-    ASSERT_TRUE(RegisterClass(&wc));
-    hwnd_ = CreateWindowEx(WS_EX_TOPMOST, "InputWatchTest", "",
-                           WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, NULL, NULL,
-                           hMainInstance, NULL);
-    ASSERT_TRUE(hwnd_);
-    hMainWindow = hwnd_;
     Drain();
   }
   void TearDown() override {
     prompt_driver::Stop();
-    if (IsWindow(hwnd_)) DestroyWindow(hwnd_);
-    UnregisterClass("InputWatchTest", hMainInstance);
-    hMainWindow = NULL;
-    PlatformTest::TearDown();
-  }
-
-  void Protect() {
-    ASSERT_TRUE(WritePrivateProfileString(szSaverSection, szPWProtectedKey, "1",
-                                          szIniFile));
+    SaverWindowTest::TearDown();
   }
 
   // Takes everything queued so far: paints and timers are handled, the
@@ -71,7 +49,7 @@ class InputWatch : public quibtest::PlatformTest {
   int Closes() {
     int n = 0;
     for (const MSG& m : TakeQueued())
-      if (m.message == WM_CLOSE && m.hwnd == hwnd_) ++n;
+      if (m.message == WM_CLOSE && m.hwnd == saver_) ++n;
     return n;
   }
   // Empties the queue; answers whether a close of the window was in it.
@@ -81,7 +59,7 @@ class InputWatch : public quibtest::PlatformTest {
   // of its own that must not count.
   LRESULT MoveTo(int x, int y) {
     SetCursorPos(x, y);
-    return DefaultSaverProc(hwnd_, WM_MOUSEMOVE, 0, MAKELONG(5, 5));
+    return DefaultSaverProc(saver_, WM_MOUSEMOVE, 0, MAKELONG(5, 5));
   }
 
   // Unlock prompts shown so far.
@@ -99,8 +77,6 @@ class InputWatch : public quibtest::PlatformTest {
     GetCursorPos(&p);
     return p;
   }
-
-  HWND hwnd_;
 };
 
 TEST_F(InputWatch, MovementBeyondThreeAsksTheGate) {
@@ -137,18 +113,18 @@ TEST_F(InputWatch, MovementBeyondThreeAsksTheGate) {
 TEST_F(InputWatch, LosingActivationIsAMovementTest) {
   SetCursorPos(100, 100);
   // The first loss of activation only records the baseline.
-  DefaultSaverProc(hwnd_, WM_ACTIVATE, WA_INACTIVE, 0);
+  DefaultSaverProc(saver_, WM_ACTIVATE, WA_INACTIVE, 0);
   EXPECT_TRUE(fBaselineRecorded);
   EXPECT_FALSE(Drain());
   SetCursorPos(103, 100);
-  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 0, 0);
+  DefaultSaverProc(saver_, WM_ACTIVATEAPP, 0, 0);
   EXPECT_FALSE(Drain());
   // Becoming active is no movement, however far the pointer went.
   SetCursorPos(300, 300);
-  DefaultSaverProc(hwnd_, WM_ACTIVATE, WA_ACTIVE, 0);
-  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 1, 0);
+  DefaultSaverProc(saver_, WM_ACTIVATE, WA_ACTIVE, 0);
+  DefaultSaverProc(saver_, WM_ACTIVATEAPP, 1, 0);
   EXPECT_FALSE(Drain());
-  DefaultSaverProc(hwnd_, WM_ACTIVATEAPP, 0, 0);
+  DefaultSaverProc(saver_, WM_ACTIVATEAPP, 0, 0);
   EXPECT_TRUE(Drain());
 }
 
@@ -169,19 +145,19 @@ TEST_F(InputWatch, KeysAndButtonsAskButOtherInputDoesNot) {
     fUnlockInProgress = FALSE;
     Drain();
     SetCursorPos(200, 200);
-    DefaultSaverProc(hwnd_, c.msg, 0x20, MAKELONG(200, 200));
+    DefaultSaverProc(saver_, c.msg, 0x20, MAKELONG(200, 200));
     EXPECT_EQ(Drain(), c.asks);
     EXPECT_EQ(fUnlockInProgress != 0, c.asks);
   }
 }
 
 TEST_F(InputWatch, AfterYesFurtherInputIsSwallowed) {
-  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_TRUE(fUnlockInProgress);
   MoveTo(100, 100);
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_KEYDOWN, 'A', 0), 0);
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSKEYDOWN, VK_F4, 0), 0);
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_KEYDOWN, 'A', 0), 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_SYSKEYDOWN, VK_F4, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_LBUTTONDOWN, MK_LBUTTON, 0), 0);
   EXPECT_EQ(MoveTo(300, 300), 0);
   // One close only, and the gate stays shut.
   EXPECT_EQ(Closes(), 1);
@@ -189,22 +165,22 @@ TEST_F(InputWatch, AfterYesFurtherInputIsSwallowed) {
 }
 
 TEST_F(InputWatch, ScreenSaveAndCloseCommandsAreDropped) {
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
-  SendMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_SYSCOMMAND, SC_CLOSE, 0), 0);
+  SendMessage(saver_, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_FALSE(Drain());
-  EXPECT_TRUE(IsWindow(hwnd_));
+  EXPECT_TRUE(IsWindow(saver_));
 }
 
 TEST_F(InputWatch, StaysActiveLookingUnlessUnlocking) {
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0), 0);
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_NCACTIVATE, FALSE, 0), 0);
   fUnlockInProgress = TRUE;
-  EXPECT_EQ(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0),
-            DefWindowProc(hwnd_, WM_NCACTIVATE, FALSE, 0));
+  EXPECT_EQ(DefaultSaverProc(saver_, WM_NCACTIVATE, FALSE, 0),
+            DefWindowProc(saver_, WM_NCACTIVATE, FALSE, 0));
 }
 
 TEST_F(InputWatch, DestroyPostsQuit) {
-  DestroyWindow(hwnd_);
+  DestroyWindow(saver_);
   bool quit = false;
   for (const MSG& m : TakeQueued())
     if (m.message == WM_QUIT) {
@@ -231,7 +207,7 @@ TEST_F(InputWatch, ButtonsNudgeThePointer) {
                    std::to_string(c.y));
       fUnlockInProgress = FALSE;
       SetCursorPos(c.x, c.y);
-      DefaultSaverProc(hwnd_, msg, 0, MAKELONG(c.x, c.y));
+      DefaultSaverProc(saver_, msg, 0, MAKELONG(c.x, c.y));
       POINT p = Cursor();
       EXPECT_EQ(p.x, c.end_x);
       EXPECT_EQ(p.y, c.end_y);
@@ -243,14 +219,14 @@ TEST_F(InputWatch, ButtonsNudgeThePointer) {
 TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
   Protect();
   prompt_driver::Start(
-      hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+      saver_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
   MoveTo(100, 100);
   MoveTo(110, 100);  // asks; the prompt is cancelled
   EXPECT_EQ(Prompts(), 1u);
   EXPECT_FALSE(Drain());
   EXPECT_FALSE(fUnlockInProgress);
   EXPECT_FALSE(fBaselineRecorded);
-  EXPECT_EQ(GetFocus(), hwnd_);
+  EXPECT_EQ(GetFocus(), saver_);
   MoveTo(111, 100);  // only the new baseline
   MoveTo(114, 100);  // 3 from it
   EXPECT_EQ(Prompts(), 1u);
@@ -262,9 +238,9 @@ TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
 TEST_F(InputWatch, RefusalAfterAKeyKeepsTheBaseline) {
   Protect();
   prompt_driver::Start(
-      hwnd_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+      saver_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
   MoveTo(100, 100);
-  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Prompts(), 1u);
   EXPECT_TRUE(fBaselineRecorded);
   EXPECT_FALSE(fUnlockInProgress);
@@ -277,20 +253,20 @@ TEST_F(InputWatch, InputWhileThePromptRunsIsSwallowed) {
   Protect();
   std::vector<LRESULT> answers;
   prompt_driver::Start(
-      hwnd_,
+      saver_,
       {prompt_driver::Look([&](HWND) {
          SetCursorPos(400, 400);
-         answers.push_back(DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0));
+         answers.push_back(DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0));
          answers.push_back(
-             DefaultSaverProc(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, 0));
-         answers.push_back(DefaultSaverProc(hwnd_, WM_MOUSEMOVE, 0, 0));
+             DefaultSaverProc(saver_, WM_LBUTTONDOWN, MK_LBUTTON, 0));
+         answers.push_back(DefaultSaverProc(saver_, WM_MOUSEMOVE, 0, 0));
          // The prompt can take the activation from the saver.
-         answers.push_back(DefaultSaverProc(hwnd_, WM_NCACTIVATE, FALSE, 0) !=
+         answers.push_back(DefaultSaverProc(saver_, WM_NCACTIVATE, FALSE, 0) !=
                            0);
        }),
        prompt_driver::Type("")});  // no password stored: unlocks
   MoveTo(100, 100);
-  DefaultSaverProc(hwnd_, WM_KEYDOWN, VK_SPACE, 0);
+  DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Prompts(), 1u);
   EXPECT_EQ(answers, (std::vector<LRESULT>{0, 0, 0, 1}));
   EXPECT_TRUE(Drain());  // the empty entry unlocked
@@ -304,11 +280,8 @@ TEST_F(InputWatch, SecondInstanceMakesNoWindow) {
   EXPECT_EQ(plat::CountLive().windows, before.windows);
   EXPECT_EQ(hMainWindow, saved);
   // No class was registered either.
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = DefaultSaverProc;
-  wc.hInstance = hMainInstance;
-  wc.lpszClassName = "WindowsScreenSaverClass";
-  EXPECT_TRUE(RegisterClass(&wc));
+  EXPECT_TRUE(quibtest::RegisterTestClass("WindowsScreenSaverClass",
+                                          DefaultSaverProc, hMainInstance));
   UnregisterClass("WindowsScreenSaverClass", hMainInstance);
 }
 

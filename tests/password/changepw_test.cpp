@@ -3,30 +3,18 @@
 // on the Help button.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "backend/headless.h"
 #include "core/cp1252.h"
-#include "frame/frame.h"
-#include "kernel/resources.h"
-#include "password/password.h"
-#include "support/dialog_driver.h"
-#include "support/platform_test.h"
-
-void InstallHelpHook(HINSTANCE hInst);
-void RemoveHelpHook(void);
+#include "password/module_fixture.h"
 
 namespace {
 
 using quibtest::Click;
 using quibtest::Key;
-using quibtest::ReadFile;
+using quibtest::Scrambled;
 using quibtest::Type;
 
 // ---- the fixture ----
@@ -50,13 +38,6 @@ std::string TraceText(const std::string& ansi) {
   return out;
 }
 
-std::string Scrambled(const char* text) {
-  char buf[MAX_PASSWORD + 1] = {};
-  std::snprintf(buf, sizeof(buf), "%s", text);
-  ScramblePassword(buf);
-  return buf;
-}
-
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos;
@@ -65,32 +46,12 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-class ChangePassword : public quibtest::PlatformTest {
+class ChangePassword : public quibtest::ModuleDialogTest {
  protected:
-  // Time runs on while the dialogs wait, so the driver's timer fires; a
-  // dialog that never ends meets the limit instead of hanging the test.
-  void Configure(plat::RuntimeOptions& options) override {
-    options.limit_ms = 10 * 60 * 1000;
-  }
   void SetUp() override {
-    PlatformTest::SetUp();
-    plat::headless::SetRunOut(plat::headless::RunOut::kRunToLimit);
-    hMainInstance = plat::kernel::ModuleInstance();
-    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
-    wHelpMessage = RegisterWindowMessage(szSaverSection);
-    InstallHelpHook(hMainInstance);
+    ModuleDialogTest::SetUp();
     LoadSaverStrings();
   }
-  void TearDown() override {
-    RemoveHelpHook();
-    PlatformTest::TearDown();
-  }
-
-  std::string IniPath() const { return WinDir() + "/control.ini"; }
-  void WriteIni(const std::string& text) {
-    std::ofstream(IniPath(), std::ios::binary) << text;
-  }
-  std::string Ini() const { return ReadFile(IniPath()); }
 
   // Stores `plain` as the password, among lines of other savers.
   void StorePassword(const char* plain) {
@@ -100,10 +61,7 @@ class ChangePassword : public quibtest::PlatformTest {
         Scrambled(plain) + "\r\n[Other]\r\nKey=Value\r\n");
   }
   std::string StoredPassword() const {
-    char buf[64] = {};
-    GetPrivateProfileString("ScreenSaver", "Password", "<none>", buf,
-                            sizeof(buf), "control.ini");
-    return buf;
+    return Value("ScreenSaver", "Password");
   }
 
   int RunDialog(std::vector<std::function<void()>> steps) {

@@ -2,59 +2,34 @@
 // which entries open it, and what the two dialog procedures answer.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "core/runtime.h"
 #include "frame/frame.h"
+#include "password/module_fixture.h"
 #include "password/password.h"
-#include "prompt_driver.h"
-#include "support/platform_test.h"
+#include "password/prompt_driver.h"
 
 namespace {
 
 namespace pd = prompt_driver;
 
-class Unlock : public quibtest::PlatformTest {
+class Unlock : public quibtest::SaverWindowTest {
  protected:
+  Unlock() : SaverWindowTest("UnlockTestSaver", DefWindowProc, 0) {}
   void SetUp() override {
-    PlatformTest::SetUp();
-    hMainInstance = HINSTANCE(1);
-    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
-    LoadSaverStrings();
+    SaverWindowTest::SetUp();
     fNoticeOpen = FALSE;
     fNoticeEnding = FALSE;
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.hInstance = hMainInstance;
-    wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
-    wc.lpszClassName = "UnlockTestSaver";
-    ASSERT_TRUE(RegisterClass(&wc));
-    saver_ = CreateWindowEx(
-        WS_EX_TOPMOST, "UnlockTestSaver", "", WS_POPUP | WS_VISIBLE, 0, 0,
-        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), NULL,
-        NULL, hMainInstance, NULL);
-    ASSERT_TRUE(saver_);
-    hMainWindow = saver_;
   }
   void TearDown() override {
     pd::Stop();
-    DestroyWindow(saver_);
-    UnregisterClass("UnlockTestSaver", hMainInstance);
-    hMainWindow = NULL;
-    EXPECT_EQ(plat::CountLive().Total(), 0);
-    PlatformTest::TearDown();
+    SaverWindowTest::TearDown();
   }
 
-  void Protect(const char* value = "1") {
-    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver.Quib", "PWProtected",
-                                          value, "control.ini"));
-  }
   void StorePassword(const char* plain) {
-    char buf[MAX_PASSWORD + 1] = {};
-    std::strncpy(buf, plain, MAX_PASSWORD);
-    ScramblePassword(buf);
-    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver", "Password", buf,
+    ASSERT_TRUE(WritePrivateProfileString("ScreenSaver", "Password",
+                                          quibtest::Scrambled(plain).c_str(),
                                           "control.ini"));
   }
   int Ask(std::deque<pd::Step> steps) {
@@ -74,8 +49,6 @@ class Unlock : public quibtest::PlatformTest {
     GetDlgItemText(dlg, IDC_UNLOCK_PASSWORD, buf, sizeof(buf));
     return buf;
   }
-
-  HWND saver_;
 };
 
 TEST_F(Unlock, ProtectionOffSaysYesWithoutAWindow) {
@@ -236,69 +209,48 @@ TEST_F(UnlockOddScreen, ThePromptIsCentredWithTruncatedHalves) {
             0);
 }
 
-// What the two procedures answer, message by message, without dialogs.
+// What the two procedures answer, message by message, without dialogs:
+// each with its flag (prompt: notice open; notice: notice ending) clear and
+// set. -1: not asked (the notice ends at any command).
 TEST(UnlockProcedures, Answers) {
-  HWND none;
-  struct Case {
+  struct Row {
     UINT msg;
     WPARAM wParam;
-    BOOL notice_open;
-    BOOL prompt_answer;
-  } prompt_cases[] = {
-      {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, 1},
-      {WM_SYSCOMMAND, SC_NEXTWINDOW, 1, 0},
-      {WM_SYSCOMMAND, SC_PREVWINDOW, 0, 1},
-      {WM_SYSCOMMAND, SC_PREVWINDOW, 1, 0},
-      {WM_SYSCOMMAND, SC_CLOSE, 0, 1},
-      {WM_SYSCOMMAND, SC_CLOSE, 1, 1},
-      {WM_SYSCOMMAND, SC_TASKLIST, 1, 1},
-      {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-      {WM_SYSCOMMAND, SC_CLOSE + 1, 0, 0},
-      {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-      {WM_SYSCOMMAND, SC_SCREENSAVE, 0, 0},
-      {WM_ACTIVATE, 0, 0, 1},
-      {WM_ACTIVATE, 0, 1, 0},
-      {WM_ACTIVATE, 1, 0, 0},
-      {WM_ACTIVATEAPP, 0, 0, 1},
-      {WM_ACTIVATEAPP, 0, 1, 0},
-      {WM_NCACTIVATE, 0, 0, 1},
-      {WM_NCACTIVATE, 0, 1, 0},
-      {WM_NCACTIVATE, 1, 0, 0},
-      {WM_COMMAND, 107, 0, 0},
-      {WM_PAINT, 0, 0, 0},
+    int prompt[2];
+    int notice[2];
+  } rows[] = {
+      {WM_SYSCOMMAND, SC_NEXTWINDOW, {1, 0}, {1, 1}},
+      {WM_SYSCOMMAND, SC_PREVWINDOW, {1, 0}, {1, 1}},
+      {WM_SYSCOMMAND, SC_CLOSE, {1, 1}, {0, 0}},
+      {WM_SYSCOMMAND, SC_TASKLIST, {1, 1}, {1, 1}},
+      {WM_SYSCOMMAND, SC_HOTKEY, {1, 1}, {1, 1}},
+      {WM_SYSCOMMAND, SC_CLOSE + 1, {0, 0}, {0, 0}},
+      {WM_SYSCOMMAND, SC_MOVE, {0, 0}, {0, 0}},
+      {WM_SYSCOMMAND, SC_SCREENSAVE, {0, 0}, {0, 0}},
+      {WM_ACTIVATE, 0, {1, 0}, {0, 0}},
+      {WM_ACTIVATE, 1, {0, 0}, {0, 0}},
+      {WM_ACTIVATEAPP, 0, {1, 0}, {0, 0}},
+      {WM_ACTIVATEAPP, 1, {0, 0}, {0, 0}},
+      {WM_NCACTIVATE, 0, {1, 0}, {1, 0}},
+      {WM_NCACTIVATE, 1, {0, 0}, {0, 0}},
+      {WM_COMMAND, 107, {0, 0}, {-1, -1}},
+      {WM_PAINT, 0, {0, 0}, {0, 0}},
   };
-  for (const auto& c : prompt_cases) {
-    fNoticeOpen = c.notice_open;
-    EXPECT_EQ(DLGGETPASSWORD(none, c.msg, c.wParam, 0) != 0,
-              c.prompt_answer != 0)
-        << std::hex << c.msg << " " << c.wParam << " " << c.notice_open;
+  for (const Row& r : rows) {
+    for (int set = 0; set < 2; ++set) {
+      SCOPED_TRACE(::testing::Message()
+                   << std::hex << r.msg << " " << r.wParam << " flag " << set);
+      fNoticeOpen = BOOL(set);
+      EXPECT_EQ(DLGGETPASSWORD(HWND(), r.msg, r.wParam, 0) != 0,
+                r.prompt[set] != 0);
+      fNoticeEnding = BOOL(set);
+      if (r.notice[set] >= 0) {
+        EXPECT_EQ(DLGINVALIDPASSWORD(HWND(), r.msg, r.wParam, 0) != 0,
+                  r.notice[set] != 0);
+      }
+    }
   }
   fNoticeOpen = FALSE;
-
-  struct NoticeCase {
-    UINT msg;
-    WPARAM wParam;
-    BOOL ending;
-    BOOL answer;
-  } notice_cases[] = {
-      {WM_SYSCOMMAND, SC_NEXTWINDOW, 0, 1},
-      {WM_SYSCOMMAND, SC_PREVWINDOW, 1, 1},
-      {WM_SYSCOMMAND, SC_TASKLIST, 0, 1},
-      {WM_SYSCOMMAND, SC_HOTKEY, 0, 1},
-      {WM_SYSCOMMAND, SC_CLOSE, 0, 0},
-      {WM_SYSCOMMAND, SC_MOVE, 0, 0},
-      {WM_NCACTIVATE, 0, 0, 1},
-      {WM_NCACTIVATE, 0, 1, 0},
-      {WM_NCACTIVATE, 1, 0, 0},
-      {WM_ACTIVATE, 0, 0, 0},
-      {WM_ACTIVATEAPP, 0, 0, 0},
-      {WM_PAINT, 0, 0, 0},
-  };
-  for (const auto& c : notice_cases) {
-    fNoticeEnding = c.ending;
-    EXPECT_EQ(DLGINVALIDPASSWORD(none, c.msg, c.wParam, 0) != 0, c.answer != 0)
-        << std::hex << c.msg << " " << c.wParam << " " << c.ending;
-  }
   fNoticeEnding = FALSE;
 }
 

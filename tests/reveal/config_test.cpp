@@ -3,88 +3,29 @@
 // and the 3D-controls kit around it.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "backend/headless.h"
-#include "frame/frame.h"
-#include "kernel/resources.h"
 #include "kits/ctl3d.h"
-#include "password/password.h"
+#include "password/module_fixture.h"
+#include "password/other_savers.h"
 #include "reveal/reveal.h"
-#include "support/dialog_driver.h"
-#include "support/platform_test.h"
-
-void InstallHelpHook(HINSTANCE hInst);
-void RemoveHelpHook(void);
 
 namespace {
 
 using quibtest::Click;
 using quibtest::Key;
-using quibtest::ReadFile;
+using quibtest::kOtherSaverLines;
+using quibtest::Scrambled;
 using quibtest::Type;
 
 // ---- the fixture ----
 
 constexpr int kProtect = 118, kSetPassword = 119, kSound = 2010;
 
-std::string Scrambled(const char* text) {
-  char buf[MAX_PASSWORD + 1] = {};
-  std::snprintf(buf, sizeof(buf), "%s", text);
-  ScramblePassword(buf);
-  return buf;
-}
-
-// Lines of other savers, comments and other sections that every write must
-// keep as they are.
-const char kOtherLines[] =
-    "; settings of the savers\r\n"
-    "[ScreenSaver.Other]\r\n"
-    "Sound=1\r\n"
-    "PWProtected=1\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "Key=Value ; not a comment here\r\n";
-
-class ConfigDialog : public quibtest::PlatformTest {
+class ConfigDialog : public quibtest::ModuleDialogTest {
  protected:
-  // Time runs on while the dialogs wait, so the driver's timer fires; a
-  // dialog that never ends meets the limit instead of hanging the test.
-  void Configure(plat::RuntimeOptions& options) override {
-    options.limit_ms = 10 * 60 * 1000;
-  }
-  void SetUp() override {
-    PlatformTest::SetUp();
-    plat::headless::SetRunOut(plat::headless::RunOut::kRunToLimit);
-    hMainInstance = plat::kernel::ModuleInstance();
-    hMainWindow = HWND();
-    LoadString(hMainInstance, 1007, szSaverSection, sizeof(szSaverSection));
-    wHelpMessage = RegisterWindowMessage(szSaverSection);
-    InstallHelpHook(hMainInstance);
-  }
-  void TearDown() override {
-    RemoveHelpHook();
-    PlatformTest::TearDown();
-  }
-
-  std::string IniPath() const { return WinDir() + "/control.ini"; }
-  void WriteIni(const std::string& text) {
-    std::ofstream(IniPath(), std::ios::binary) << text;
-  }
-  std::string Ini() const { return ReadFile(IniPath()); }
-  std::string Value(const char* section, const char* key) const {
-    char buf[64] = {};
-    GetPrivateProfileString(section, key, "<none>", buf, sizeof(buf),
-                            "control.ini");
-    return buf;
-  }
-
   int Run(std::vector<std::function<void()>> steps) {
     quibtest::DialogDriver driver(std::move(steps));
     return ShowSaverConfigDialog(hMainInstance);
@@ -163,7 +104,7 @@ class ConfigOk : public ConfigDialog,
 
 TEST_P(ConfigOk, WritesSoundAndProtectionAsZeroOrOne) {
   Stored s = GetParam();
-  WriteIni(std::string(kOtherLines) + s.saver_lines);
+  WriteIni(std::string(kOtherSaverLines) + s.saver_lines);
   int result = Run({
       [s] {
         EXPECT_EQ(Checked(kSound), s.sound_shown);
@@ -176,7 +117,7 @@ TEST_P(ConfigOk, WritesSoundAndProtectionAsZeroOrOne) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Value("ScreenSaver.Quib", "Sound"), s.sound_written);
   EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), s.protect_written);
-  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+  EXPECT_EQ(Ini().rfind(kOtherSaverLines, 0), 0u) << Ini();
   EXPECT_NE(Trace().find("profile-write file=\"control.ini\" "
                          "section=\"ScreenSaver.Quib\" key=\"Sound\" value=\"" +
                          std::string(s.sound_written) + "\""),
@@ -200,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                "0", "1"}));
 
 TEST_F(ConfigDialog, CancelKeepsThePasswordSetMeanwhileButNotTheSwitches) {
-  WriteIni(kOtherLines);
+  WriteIni(kOtherSaverLines);
   int result = Run({
       [] { Key("alt+W"); },
       [] { Key("alt+K"); },  // "&Kennwort einstellen..."
@@ -220,7 +161,7 @@ TEST_F(ConfigDialog, CancelKeepsThePasswordSetMeanwhileButNotTheSwitches) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(Value("ScreenSaver", "Password"), Scrambled("abc"));
   EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), "<none>");
-  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+  EXPECT_EQ(Ini().rfind(kOtherSaverLines, 0), 0u) << Ini();
 }
 
 // However the change-password dialog ends, the focus comes back to OK.
@@ -285,10 +226,10 @@ TEST_F(ConfigDialog,
 
 TEST_F(ConfigDialog, WriteSaverSettingWritesAnUnsignedDecimal) {
   LoadSaverStrings();
-  WriteIni(kOtherLines);
+  WriteIni(kOtherSaverLines);
   WriteSaverSetting("ScreenSaver.Quib", "Sound", 65535);
   EXPECT_EQ(Value("ScreenSaver.Quib", "Sound"), "65535");
-  EXPECT_EQ(Ini().rfind(kOtherLines, 0), 0u) << Ini();
+  EXPECT_EQ(Ini().rfind(kOtherSaverLines, 0), 0u) << Ini();
 }
 
 }  // namespace
