@@ -102,6 +102,19 @@ class Reader {
   bool failed_ = false;
 };
 
+// The styles of a template or an item: the extended form puts a help id
+// and the extended style first.
+void ReadStyles(Reader& r, bool extended, uint32_t* style, uint32_t* ex_style) {
+  if (extended) {
+    r.Dword();  // help id
+    *ex_style = r.Dword();
+    *style = r.Dword();
+  } else {
+    *style = r.Dword();
+    *ex_style = r.Dword();
+  }
+}
+
 constexpr uint32_t kSetFont = 0x40;    // DS_SETFONT
 constexpr uint32_t kShellFont = 0x48;  // DS_SETFONT | DS_FIXEDSYS
 constexpr size_t kMaxItems = 255;      // the platform's limit per dialog
@@ -136,13 +149,8 @@ std::optional<DialogTemplate> ParseDialogTemplate(
       bytes[3] == 0xFF) {
     t.extended = true;
     r.Skip(4);
-    r.Dword();  // help id
-    t.ex_style = r.Dword();
-    t.style = r.Dword();
-  } else {
-    t.style = r.Dword();
-    t.ex_style = r.Dword();
   }
+  ReadStyles(r, t.extended, &t.style, &t.ex_style);
   count = r.Word();
   t.x = r.Short();
   t.y = r.Short();
@@ -166,14 +174,7 @@ std::optional<DialogTemplate> ParseDialogTemplate(
   for (uint16_t i = 0; i < count; ++i) {
     r.AlignDword();
     TemplateItem item;
-    if (t.extended) {
-      r.Dword();  // help id
-      item.ex_style = r.Dword();
-      item.style = r.Dword();
-    } else {
-      item.style = r.Dword();
-      item.ex_style = r.Dword();
-    }
+    ReadStyles(r, t.extended, &item.style, &item.ex_style);
     item.x = r.Short();
     item.y = r.Short();
     item.cx = r.Short();

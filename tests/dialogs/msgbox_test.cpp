@@ -24,40 +24,44 @@ HWND MakeWindow(HINSTANCE inst, int x) {
 
 std::string Utf8(const char* ansi) { return plat::cp1252::ToUtf8(ansi); }
 
+// A modal window over `owner` ended with OK: it is gone, and the owner is
+// enabled and active again.
+void ExpectEndedWithOk(int result, HWND gone, HWND owner) {
+  EXPECT_EQ(result, IDOK);
+  EXPECT_FALSE(IsWindow(gone));
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(DialogTest, MessageBoxOwnedByADialog) {
   int result = -5;
   HWND box;
   int r = Run(
-      100, {{"",
-             [&] {
-               result = MessageBox(record_.dlg, "Falsches Kennwort.",
-                                   "Kennwortänderung", MB_OK | MB_ICONHAND);
-             }},
-            {"",
-             [&] {
-               box = GetActiveWindow();
-               EXPECT_NE(box, record_.dlg);
-               EXPECT_FALSE(IsWindowEnabled(record_.dlg));
-               EXPECT_EQ(HWND(GetWindowWord(box, GWW_HWNDPARENT)), record_.dlg);
-               char label[32] = "";
-               GetDlgItemText(box, IDOK, label, sizeof label);
-               EXPECT_STREQ(label, "OK");
-               // Centred on the screen.
-               RECT rc;
-               GetWindowRect(box, &rc);
-               int sw = GetSystemMetrics(SM_CXSCREEN);
-               int sh = GetSystemMetrics(SM_CYSCREEN);
-               EXPECT_NEAR(rc.left, sw - rc.right, 1);
-               EXPECT_NEAR(rc.top, sh - rc.bottom, 1);
-             }},
-            {"key RETURN\n",
-             [&] {
-               EXPECT_EQ(result, IDOK);
-               EXPECT_FALSE(IsWindow(box));
-               EXPECT_TRUE(IsWindowEnabled(record_.dlg));
-               EXPECT_EQ(GetActiveWindow(), record_.dlg);
-             }},
-            {"key ESCAPE\n", nullptr}});
+      100,
+      {{"",
+        [&] {
+          result = MessageBox(record_.dlg, "Falsches Kennwort.",
+                              "Kennwortänderung", MB_OK | MB_ICONHAND);
+        }},
+       {"",
+        [&] {
+          box = GetActiveWindow();
+          EXPECT_NE(box, record_.dlg);
+          EXPECT_FALSE(IsWindowEnabled(record_.dlg));
+          EXPECT_EQ(HWND(GetWindowWord(box, GWW_HWNDPARENT)), record_.dlg);
+          char label[32] = "";
+          GetDlgItemText(box, IDOK, label, sizeof label);
+          EXPECT_STREQ(label, "OK");
+          // Centred on the screen.
+          RECT rc;
+          GetWindowRect(box, &rc);
+          int sw = GetSystemMetrics(SM_CXSCREEN);
+          int sh = GetSystemMetrics(SM_CYSCREEN);
+          EXPECT_NEAR(rc.left, sw - rc.right, 1);
+          EXPECT_NEAR(rc.top, sh - rc.bottom, 1);
+        }},
+       {"key RETURN\n", [&] { ExpectEndedWithOk(result, box, record_.dlg); }},
+       {"key ESCAPE\n", nullptr}});
   EXPECT_EQ(r, IDCANCEL);
   std::string owner = std::to_string(record_.dlg.value);
   EXPECT_NE(Trace().find("messagebox owner=" + owner + " caption=\"" +
@@ -200,10 +204,7 @@ TEST_F(DialogTest, NestedDialogsKeepTheWindowBehindTicking) {
            {"wait 550\n", [&] { EXPECT_GE(g_ticks - ticks_before, 8); }},
            {"key RETURN\n",
             [&] {
-              EXPECT_EQ(inner, IDOK);
-              EXPECT_FALSE(IsWindow(notice));
-              EXPECT_TRUE(IsWindowEnabled(record_.dlg));
-              EXPECT_EQ(GetActiveWindow(), record_.dlg);
+              ExpectEndedWithOk(inner, notice, record_.dlg);
               EXPECT_FALSE(IsWindowEnabled(saver));
               ticks_before = g_ticks;
             }},

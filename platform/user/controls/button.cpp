@@ -2,29 +2,21 @@
 // border), check boxes (the automatic ones check themselves), radio buttons
 // and group boxes. Clicked by the mouse or by Space; a click tells the
 // parent with WM_COMMAND BN_CLICKED.
-#include <memory>
-#include <unordered_map>
-
 #include "user/controls/controls.h"
 
 namespace plat::dialogs {
 namespace {
 
-struct ButtonState {
-  HFONT font;
+struct ButtonState final : ControlState {
   UINT check = 0;
   bool pushed = false;  // drawn pressed
   bool focused = false;
   bool tracking = false;  // the mouse button went down on it
   bool space = false;     // Space went down on it
+  void Paint(HWND hwnd, HDC dc) override;
 };
 
-std::unordered_map<uint16_t, std::unique_ptr<ButtonState>> g_buttons;
-
-ButtonState* Find(HWND h) {
-  auto it = g_buttons.find(h.value);
-  return it == g_buttons.end() ? nullptr : it->second.get();
-}
+ButtonState* Find(HWND h) { return StateOf<ButtonState>(h); }
 
 int Kind(HWND h) { return GetWindowLong(h, GWL_STYLE) & 0x0F; }
 
@@ -245,22 +237,17 @@ void PaintGroup(HDC dc, HWND hwnd, ButtonState& s, const RECT& rc) {
   if (old) SelectObject(dc, old);
 }
 
-void Paint(HWND hwnd, ButtonState& s) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (dc) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    int kind = Kind(hwnd);
-    if (kind == BS_GROUPBOX) {
-      PaintGroup(dc, hwnd, s, rc);
-    } else if (IsCheck(kind) || IsRadio(kind)) {
-      PaintCheck(dc, hwnd, s, rc, kind);
-    } else {
-      PaintPush(dc, hwnd, s, rc, kind);
-    }
+void ButtonState::Paint(HWND hwnd, HDC dc) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  int kind = Kind(hwnd);
+  if (kind == BS_GROUPBOX) {
+    PaintGroup(dc, hwnd, *this, rc);
+  } else if (IsCheck(kind) || IsRadio(kind)) {
+    PaintCheck(dc, hwnd, *this, rc, kind);
+  } else {
+    PaintPush(dc, hwnd, *this, rc, kind);
   }
-  EndPaint(hwnd, &ps);
 }
 
 void StopTracking(HWND hwnd, ButtonState& s) {
@@ -276,11 +263,9 @@ void StopTracking(HWND hwnd, ButtonState& s) {
 
 }  // namespace
 
-void ForgetButtons() { g_buttons.clear(); }
-
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE)
-    g_buttons[hwnd.value] = std::make_unique<ButtonState>();
+    AdoptControlState(hwnd, std::make_unique<ButtonState>());
   ButtonState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   int kind = Kind(hwnd);
@@ -295,13 +280,6 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (IsPush(kind)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
       return DLGC_BUTTON;
-    case WM_SETFONT:
-      s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam)))
-        InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return s->font.value;
     case BM_GETCHECK:
       return (IsCheck(kind) || IsRadio(kind)) ? s->check : 0;
     case BM_SETCHECK: {
@@ -395,25 +373,11 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ENABLE:
       if (!wParam) StopTracking(hwnd, *s);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(hwnd, *s);
-      return 0;
-    case WM_NCDESTROY:
-      g_buttons.erase(hwnd.value);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
+      return DefControlProc(hwnd, msg, wParam, lParam);
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return DefControlProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace plat::dialogs

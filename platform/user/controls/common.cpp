@@ -1,13 +1,61 @@
+#include <unordered_map>
 #include <vector>
 
 #include "user/controls/controls.h"
 
 namespace plat::dialogs {
+namespace {
 
-void ForgetControls() {
-  ForgetStatics();
-  ForgetButtons();
-  ForgetEdits();
+std::unordered_map<uint16_t, std::unique_ptr<ControlState>> g_controls;
+
+}  // namespace
+
+void ForgetControls() { g_controls.clear(); }
+
+void AdoptControlState(HWND hwnd, std::unique_ptr<ControlState> state) {
+  g_controls[hwnd.value] = std::move(state);
+}
+
+ControlState* FindControlState(HWND hwnd) {
+  auto it = g_controls.find(hwnd.value);
+  return it == g_controls.end() ? nullptr : it->second.get();
+}
+
+LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ControlState* s = FindControlState(hwnd);
+  switch (msg) {
+    case WM_SETFONT:
+      if (!s) break;
+      s->font = HFONT(wParam);
+      if (LOWORD(static_cast<DWORD>(lParam)))
+        InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return s ? s->font.value : 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc && s) s->Paint(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return r;
+    }
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_NCDESTROY:
+      g_controls.erase(hwnd.value);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 const char* TextOfLParam(LPARAM lParam) {

@@ -7,8 +7,6 @@
 // EN_CHANGE and EN_MAXTEXT. The text lives here only: it is never handed
 // to the window manager, so a password reaches no trace.
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
 
 #include "user/controls/controls.h"
 
@@ -17,8 +15,7 @@ namespace {
 
 constexpr size_t kDefaultLimit = 30000;
 
-struct EditState {
-  HFONT font;
+struct EditState final : ControlState {
   std::string text;
   size_t limit = kDefaultLimit;
   size_t anchor = 0, caret = 0;  // the selection runs between them
@@ -28,16 +25,12 @@ struct EditState {
 
   size_t SelMin() const { return std::min(anchor, caret); }
   size_t SelMax() const { return std::max(anchor, caret); }
+  void Paint(HWND hwnd, HDC dc) override;
 
-  ~EditState() { std::fill(text.begin(), text.end(), '\0'); }
+  ~EditState() override { std::fill(text.begin(), text.end(), '\0'); }
 };
 
-std::unordered_map<uint16_t, std::unique_ptr<EditState>> g_edits;
-
-EditState* Find(HWND h) {
-  auto it = g_edits.find(h.value);
-  return it == g_edits.end() ? nullptr : it->second.get();
-}
+EditState* Find(HWND h) { return StateOf<EditState>(h); }
 
 LONG Style(HWND h) { return GetWindowLong(h, GWL_STYLE); }
 
@@ -169,13 +162,8 @@ size_t PositionAt(HWND hwnd, EditState& s, int x) {
   return best;
 }
 
-void Paint(HWND hwnd, EditState& s) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (!dc) {
-    EndPaint(hwnd, &ps);
-    return;
-  }
+void EditState::Paint(HWND hwnd, HDC dc) {
+  EditState& s = *this;
   HGDIOBJ old = SelectObject(dc, HGDIOBJ(FontOrSystem(s.font)));
   Layout l = LayoutOf(hwnd, dc);
   const RECT& rc = l.client;
@@ -227,7 +215,6 @@ void Paint(HWND hwnd, EditState& s) {
               GetSysColor(COLOR_WINDOWTEXT));
   }
   if (old) SelectObject(dc, old);
-  EndPaint(hwnd, &ps);
 }
 
 void MoveCaret(HWND hwnd, EditState& s, size_t to, bool extend) {
@@ -238,15 +225,13 @@ void MoveCaret(HWND hwnd, EditState& s, size_t to, bool extend) {
 
 }  // namespace
 
-void ForgetEdits() { g_edits.clear(); }
-
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
     auto fresh = std::make_unique<EditState>();
     if (auto* cs = static_cast<CREATESTRUCT*>(LParamToPtr(lParam));
         cs && cs->lpszName)
       fresh->text = cs->lpszName;
-    g_edits[hwnd.value] = std::move(fresh);
+    AdoptControlState(hwnd, std::move(fresh));
     // The window manager keeps no copy of the text.
     DefWindowProc(hwnd, msg, wParam, lParam);
     DefWindowProc(hwnd, WM_SETTEXT, 0, PtrToLParam(""));
@@ -258,13 +243,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETFONT:
-      s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam)))
-        InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return s->font.value;
     case WM_SETTEXT:
       SetText(hwnd, *s, TextOfLParam(lParam));
       return TRUE;
@@ -398,21 +376,10 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetCapture() == hwnd) ReleaseCapture();
       }
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(hwnd, *s);
-      return 0;
-    case WM_NCDESTROY:
-      g_edits.erase(hwnd.value);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
       break;
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
+  return DefControlProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace plat::dialogs

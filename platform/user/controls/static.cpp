@@ -1,33 +1,32 @@
 // The "STATIC" class: text (left, centred, right; word-wrapped unless
 // SS_LEFTNOWORDWRAP or SS_SIMPLE), icons (SS_ICON, STM_SETICON) and plain
 // rectangles and frames.
-#include <memory>
-#include <unordered_map>
-
 #include "user/controls/controls.h"
 
 namespace plat::dialogs {
 namespace {
 
-struct StaticState {
-  HFONT font;
+struct StaticState final : ControlState {
   HICON icon;
+  void Paint(HWND hwnd, HDC dc) override;
 };
 
-std::unordered_map<uint16_t, std::unique_ptr<StaticState>> g_statics;
-
-StaticState* Find(HWND h) {
-  auto it = g_statics.find(h.value);
-  return it == g_statics.end() ? nullptr : it->second.get();
+// The system colour of the black, grey and white rectangles and frames.
+int ShapeColor(int kind) {
+  switch (kind) {
+    case SS_BLACKRECT:
+    case SS_BLACKFRAME:
+      return COLOR_WINDOWFRAME;
+    case SS_GRAYRECT:
+    case SS_GRAYFRAME:
+      return COLOR_BACKGROUND;
+    default:
+      return COLOR_WINDOW;
+  }
 }
 
-void Paint(HWND hwnd, StaticState& s) {
-  PAINTSTRUCT ps{};
-  HDC dc = BeginPaint(hwnd, &ps);
-  if (!dc) {
-    EndPaint(hwnd, &ps);
-    return;
-  }
+void StaticState::Paint(HWND hwnd, HDC dc) {
+  StaticState& s = *this;
   RECT rc;
   GetClientRect(hwnd, &rc);
   LONG style = GetWindowLong(hwnd, GWL_STYLE);
@@ -40,20 +39,14 @@ void Paint(HWND hwnd, StaticState& s) {
       break;
     case SS_BLACKRECT:
     case SS_GRAYRECT:
-    case SS_WHITERECT: {
-      int idx = kind == SS_BLACKRECT  ? COLOR_WINDOWFRAME
-                : kind == SS_GRAYRECT ? COLOR_BACKGROUND
-                                      : COLOR_WINDOW;
-      FillSolid(dc, rc.left, rc.top, rc.right, rc.bottom, GetSysColor(idx));
+    case SS_WHITERECT:
+      FillSolid(dc, rc.left, rc.top, rc.right, rc.bottom,
+                GetSysColor(ShapeColor(kind)));
       break;
-    }
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
     case SS_WHITEFRAME: {
-      int idx = kind == SS_BLACKFRAME  ? COLOR_WINDOWFRAME
-                : kind == SS_GRAYFRAME ? COLOR_BACKGROUND
-                                       : COLOR_WINDOW;
-      COLORREF c = GetSysColor(idx);
+      COLORREF c = GetSysColor(ShapeColor(kind));
       Frame2(dc, rc.left, rc.top, rc.right, rc.bottom, c, c);
       break;
     }
@@ -76,30 +69,20 @@ void Paint(HWND hwnd, StaticState& s) {
       break;
     }
   }
-  EndPaint(hwnd, &ps);
 }
 
 }  // namespace
 
-void ForgetStatics() { g_statics.clear(); }
-
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE)
-    g_statics[hwnd.value] = std::make_unique<StaticState>();
-  StaticState* s = Find(hwnd);
+    AdoptControlState(hwnd, std::make_unique<StaticState>());
+  StaticState* s = StateOf<StaticState>(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
     ForwardMouseBeneath(hwnd, msg, wParam, lParam);
     return 0;
   }
   switch (msg) {
-    case WM_SETFONT:
-      s->font = HFONT(wParam);
-      if (LOWORD(static_cast<DWORD>(lParam)))
-        InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return s->font.value;
     case STM_SETICON: {
       HICON old = s->icon;
       s->icon = HICON(wParam);
@@ -116,26 +99,9 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return s->icon.value;
     case WM_GETDLGCODE:
       return DLGC_STATIC;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      Paint(hwnd, *s);
-      return 0;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE:
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_NCDESTROY:
-      g_statics.erase(hwnd.value);
-      return DefWindowProc(hwnd, msg, wParam, lParam);
     default:
-      break;
+      return DefControlProc(hwnd, msg, wParam, lParam);
   }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 }  // namespace plat::dialogs
