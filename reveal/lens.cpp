@@ -49,6 +49,25 @@ static void ReleaseResource(HGLOBAL hRes) {
   }
 }
 
+/* Makes a palette of the picture, selects it into hdc as a foreground
+   palette, keeping the previous one in *phpalOld, and realises it. */
+static HPALETTE SelectPicturePalette(HDC hdc, HPALETTE* phpalOld) {
+  HPALETTE hpal;
+
+  hpal = CreateDIBPalette(hPicture);
+  if (!hpal) return NULL;
+  *phpalOld = SelectPalette(hdc, hpal, FALSE);
+  RealizePalette(hdc);
+  return hpal;
+}
+
+/* Selects the previous palette back into hdc and deletes hpal. */
+static void DeletePicturePalette(HDC hdc, HPALETTE hpal, HPALETTE hpalOld) {
+  if (!hpal) return;
+  SelectPalette(hdc, hpalOld, FALSE);
+  DeleteObject(hpal);
+}
+
 /* Plays the fanfare to its end. */
 static void PlayBounceSound(void) {
   HRSRC hRes;
@@ -86,16 +105,8 @@ static void CreateScene(HWND hwnd) {
   if (hRes) hPicture = LoadResource(hMainInstance, hRes);
   if (hPicture) LockResource(hPicture);
 
-  hpalScene = CreateDIBPalette(hPicture);
-  if (hpalScene) {
-    hpalSceneOld = SelectPalette(hdcScene, hpalScene, FALSE);
-    RealizePalette(hdcScene);
-  }
-  hpalPicture = CreateDIBPalette(hPicture);
-  if (hpalPicture) {
-    hpalPictureOld = SelectPalette(hdcPicture, hpalPicture, FALSE);
-    RealizePalette(hdcPicture);
-  }
+  hpalScene = SelectPicturePalette(hdcScene, &hpalSceneOld);
+  hpalPicture = SelectPicturePalette(hdcPicture, &hpalPictureOld);
 
   hbmPicture = DIBtoDDB(hPicture, hpalScene);
   if (!hbmPicture) return;
@@ -122,14 +133,8 @@ static void DestroyScene(HWND hwnd) {
   if (hbmScene) DeleteObject(hbmScene);
   hbmPicture = hbmScene = hbmPictureOld = hbmSceneOld = NULL;
 
-  if (hpalScene) {
-    SelectPalette(hdcScene, hpalSceneOld, FALSE);
-    DeleteObject(hpalScene);
-  }
-  if (hpalPicture) {
-    SelectPalette(hdcPicture, hpalPictureOld, FALSE);
-    DeleteObject(hpalPicture);
-  }
+  DeletePicturePalette(hdcScene, hpalScene, hpalSceneOld);
+  DeletePicturePalette(hdcPicture, hpalPicture, hpalPictureOld);
   hpalScene = hpalPicture = hpalSceneOld = hpalPictureOld = NULL;
 
   if (hdcPicture) DeleteDC(hdcPicture);
@@ -159,20 +164,12 @@ void LensTick(HWND hwnd) {
   cxPen = cxLens;
 
   hdc = GetDC(hwnd);
-  hpalScreen = CreateDIBPalette(hPicture);
-  if (hpalScreen) {
-    hpalScreenOld = SelectPalette(hdc, hpalScreen, FALSE);
-    RealizePalette(hdc);
-  }
+  hpalScreen = SelectPicturePalette(hdc, &hpalScreenOld);
 
   hdcLens = CreateCompatibleDC(hdc);
   hbmLens = CreateCompatibleBitmap(hdc, cxLens, cxLens);
   hbmLensOld = (HBITMAP)SelectObject(hdcLens, hbmLens);
-  hpalLens = CreateDIBPalette(hPicture);
-  if (hpalLens) {
-    hpalLensOld = SelectPalette(hdcLens, hpalLens, FALSE);
-    RealizePalette(hdcLens);
-  }
+  hpalLens = SelectPicturePalette(hdcLens, &hpalLensOld);
   hbrOld = (HBRUSH)SelectObject(hdcLens, GetStockObject(NULL_BRUSH));
   hpenBlack = CreatePen(PS_SOLID, cxPen, RGB(0, 0, 0));
   hpenOld = (HPEN)SelectObject(hdcLens, hpenBlack);
@@ -206,14 +203,8 @@ void LensTick(HWND hwnd) {
 
   if (wSoundSwitch && wBounced) PlayBounceSound();
 
-  if (hpalScreen) {
-    SelectPalette(hdc, hpalScreenOld, FALSE);
-    DeleteObject(hpalScreen);
-  }
-  if (hpalLens) {
-    SelectPalette(hdcLens, hpalLensOld, FALSE);
-    DeleteObject(hpalLens);
-  }
+  DeletePicturePalette(hdc, hpalScreen, hpalScreenOld);
+  DeletePicturePalette(hdcLens, hpalLens, hpalLensOld);
   SelectObject(hdcLens, hpenOld);
   DeleteObject(hpenBlack);
   SelectObject(hdcLens, hbrOld);

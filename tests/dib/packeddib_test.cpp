@@ -347,6 +347,41 @@ TEST_F(PackedDibTest, HeaderPromisingMoreThanTheBlockIsRefused) {
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
+// Blocks shorter than the header they begin with (biSize 40, then the bytes
+// 5, 6, 7 ...): the field readers answer a field only when it lies within
+// the block, else 0 without a box; the palette refuses the header with
+// "Fehler 4"; the device bitmap fails without a box. Nothing past the block
+// is read.
+TEST_F(PackedDibTest, BlockShorterThanTheHeaderIsReadWithinItsBytes) {
+  struct Case {
+    DWORD size;
+    int16_t width, height;
+    WORD bitCount;
+  } const cases[] = {
+      {2, 0, 0, 0},
+      {6, 0x0605, 0, 0},
+      {12, 0x0605, 0x0A09, 0},
+      {39, 0x0605, 0x0A09, 0x100F},
+  };
+  for (const Case& c : cases) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, c.size);
+    ASSERT_TRUE(h);
+    BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+    for (DWORD i = 0; i < c.size; i++)
+      p[i] = i < 4 ? BYTE(i ? 0 : 40) : BYTE(i + 1);
+    GlobalUnlock(h);
+    EXPECT_EQ(DIBWidth(h), c.width) << c.size;
+    EXPECT_EQ(DIBHeight(h), c.height) << c.size;
+    EXPECT_EQ(DIBBitCount(h), c.bitCount) << c.size;
+    EXPECT_FALSE(CreateDIBPalette(h)) << c.size;
+    EXPECT_FALSE(DIBtoDDB(h, NULL)) << c.size;
+    EXPECT_EQ(Locks(h), 0) << c.size;
+    GlobalFree(h);
+  }
+  EXPECT_EQ(Boxes(), std::vector<std::string>(4, "Fehler 4"));
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
 // The bits are found after DIBColorCount entries: the device bitmap's
 // pixels are the pattern's colours only when they are read from there.
 TEST_F(PackedDibTest, DeviceBitmapFindsTheBitsAfterTheTable) {

@@ -82,9 +82,19 @@ inline bool Advance(LensState& s, int cx, int cy) {
   return bounced;
 }
 
+// Where the poster's top-left corner lies on the scene: centred, each half
+// truncated before the subtraction.
+struct Origin {
+  int x, y;
+};
+inline Origin PosterOrigin(const Poster& p, int cx, int cy) {
+  return {cx / 2 - p.width / 2, cy / 2 - p.height / 2};
+}
+
 // The scene: the poster centred on black.
 inline uint32_t SceneAt(const Poster& p, int cx, int cy, int x, int y) {
-  int px = x - (cx / 2 - p.width / 2), py = y - (cy / 2 - p.height / 2);
+  Origin o = PosterOrigin(p, cx, cy);
+  int px = x - o.x, py = y - o.y;
   if (px < 0 || py < 0 || px >= p.width || py >= p.height) return 0;
   return p.At(px, py);
 }

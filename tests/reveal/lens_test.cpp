@@ -28,7 +28,8 @@ constexpr uint32_t kSoundMs = 7760;
 
 struct Screen {
   int width, height;
-  int maxX, maxY;  // where the lens turns at the right and the bottom
+  int maxX, maxY;        // where the lens turns at the right and the bottom
+  int posterX, posterY;  // where the poster's top-left corner lies
 };
 void PrintTo(const Screen& s, std::ostream* os) {
   *os << s.width << "x" << s.height;
@@ -89,8 +90,12 @@ class LensTest : public quibtest::PlatformTest,
 TEST_P(LensTest, ShowsOneDiscAlongThePath) {
   ASSERT_EQ(poster_.width, 465);
   ASSERT_EQ(poster_.height, 600);
-  StartSaver(false);
   const Screen s = GetParam();
+  // the discs are compared with the poster placed here
+  lenstest::Origin o = lenstest::PosterOrigin(poster_, s.width, s.height);
+  EXPECT_EQ(o.x, s.posterX);
+  EXPECT_EQ(o.y, s.posterY);
+  StartSaver(false);
   const int lens = lenstest::LensSize(s.width);
   const int ticks = 2 * (std::max(s.maxX, s.maxY) + 6) / 3 + 10;
   // the lens may come from another screen's path: its range on this one
@@ -167,12 +172,13 @@ TEST_P(LensTest, SilentWithMusicOff) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, LensTest,
-    testing::Values(Screen{640, 480, 420, 258}, Screen{800, 600, 525, 327},
-                    Screen{1024, 768, 675, 420},
+    testing::Values(Screen{640, 480, 420, 258, 88, -60},
+                    Screen{800, 600, 525, 327, 168, 0},
+                    Screen{1024, 768, 675, 420, 280, 84},
                     // less high than the lens: y turns at every tick
-                    Screen{1200, 380, 792, 0},
+                    Screen{1200, 380, 792, 0, 368, -110},
                     // square: every bounce is a corner bounce
-                    Screen{600, 600, 393, 393}),
+                    Screen{600, 600, 393, 393, 68, 0}),
     [](const testing::TestParamInfo<Screen>& info) {
       return std::to_string(info.param.width) + "x" +
              std::to_string(info.param.height);
@@ -193,7 +199,7 @@ TEST_P(FlatScreenTest, EveryTickBounces) {
   DestroyWindow(hMainWindow);
 }
 INSTANTIATE_TEST_SUITE_P(Flat, FlatScreenTest,
-                         testing::Values(Screen{1200, 380, 792, 0}));
+                         testing::Values(Screen{1200, 380, 792, 0, 368, -110}));
 
 // The settings: both switches from the saver's section, 0 when absent.
 class SettingsTest : public quibtest::PlatformTest {};
