@@ -8,8 +8,8 @@
 /* The key of the first position of each pass, where no neighbour exists.
    Stored passwords depend on it: it must never change. 0xE5 takes every
    byte from 0x20 to 0x5F (digits, upper-case letters, most punctuation)
-   into the upper half of the set, where every result is accepted, so that
-   step is never skipped for an upper-cased password. */
+   to 0xA0 or above, where every result is accepted, so at the start of
+   the forward pass that step is never skipped for such a password. */
 #define SCRAMBLE_END_KEY 0xE5
 
 BOOL ScrambleByte(LPBYTE lpByte, WORD wKey) {

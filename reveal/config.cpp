@@ -100,7 +100,7 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam,
       return FALSE;
 
     case WM_NCDESTROY:
-      Ctl3dUnregister((HINSTANCE)GetWindowWord(hDlg, GWW_HINSTANCE));
+      Ctl3dUnregister(hMainInstance);
       return FALSE;
   }
   return FALSE;

@@ -224,6 +224,19 @@ TEST_F(ConfigDialog,
   EXPECT_EQ(live.procs, procs);
 }
 
+// The dialog's own unregister, at its last message, comes on top of the
+// one after DialogBox: a registration made for the dialog alone ends with
+// the dialog.
+TEST_F(ConfigDialog, TheDialogUnregistersTheKitAtItsEnd) {
+  Ctl3dRegister(hMainInstance);
+  Ctl3dAutoSubclass(hMainInstance);
+  ASSERT_TRUE(plat::kits::Ctl3dDialogsSubclassed());
+  EXPECT_FALSE(SCREENSAVERCONFIGUREDIALOG(HWND(), WM_NCDESTROY, 0, 0L));
+  EXPECT_FALSE(plat::kits::Ctl3dDialogsSubclassed());
+  Ctl3dUnregister(hMainInstance);  // the second one does no harm
+  EXPECT_FALSE(plat::kits::Ctl3dDialogsSubclassed());
+}
+
 TEST_F(ConfigDialog, WriteSaverSettingWritesAnUnsignedDecimal) {
   LoadSaverStrings();
   WriteIni(kOtherSaverLines);
