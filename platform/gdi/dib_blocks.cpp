@@ -23,6 +23,14 @@ bool PastBlockOf(const void* p, const void* anchor, size_t slack) {
   return at >= end && at - end <= slack;
 }
 
+bool PackedPastBlockOf(const void* p, const void* anchor, uint64_t offset) {
+  if (!p || !anchor) return false;
+  Reach a = ReachOf(anchor);
+  if (!a.in_block || offset <= a.size) return false;
+  return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(anchor) ==
+         offset;
+}
+
 std::span<const uint8_t> Readable(const void* p, size_t claimed) {
   if (!p) return {};
   Reach r = ReachOf(p);

@@ -27,6 +27,12 @@ Reach ReachOf(const void* p);
 // own memory.
 bool PastBlockOf(const void* p, const void* anchor, size_t slack);
 
+// True when `p` is exactly `offset` bytes from `anchor` and that lies past
+// the end of the block holding `anchor`: where a packed DIB's header puts
+// its bits (header and colour table first) when it claims more than its
+// block holds. Such a pointer is refused whatever block now lies there.
+bool PackedPastBlockOf(const void* p, const void* anchor, uint64_t offset);
+
 // The bytes a transfer may read from `p`: to the end of its block, or,
 // for memory outside the global heap (the caller's own buffers), the
 // `claimed` size the header implies.

@@ -65,6 +65,17 @@ std::span<const uint8_t> BitsBytes(const void* bits, const Format& f,
 // there by that header (a colour table or offset larger than the block).
 constexpr size_t kPastBlockSlack = size_t{1} << 20;
 
+// True when `bits` is a pointer that the header at `info` sent past the
+// end of its own block: just beyond it, or where the packed layout (header,
+// then `entries` colours, as the toolkit counts them) would put the bits.
+bool SentPastBlock(const void* bits, const void* info, uint32_t header_size,
+                   uint32_t entries) {
+  if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return true;
+  const uint64_t table = 4ull * (entries & 0xFFFF);
+  return dib::PackedPastBlockOf(bits, info, header_size + table) ||
+         dib::PackedPastBlockOf(bits, info, 40 + table);
+}
+
 bool IsDefaultPalette(HPALETTE p) {
   return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
 }
@@ -317,10 +328,9 @@ Dest DestOf(DcRecord& dc) {
 bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
                 uint32_t first_row, uint32_t rows, PixelSource& src) {
   if (!info || !bits || usage != DIB_RGB_COLORS) return false;
-  // Bits that a packed DIB's header placed past the end of its block.
-  if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return false;
   Format f;
   if (!dib::ParseInfo(InfoBytes(info), f)) return false;
+  if (SentPastBlock(bits, info, f.header_size, f.table_entries)) return false;
   if (f.Compressed() && f.size_image == 0 && !dib::ReachOf(bits).in_block)
     return false;  // run-length data of unknown length
   uint32_t avail = f.Compressed() ? static_cast<uint32_t>(f.height) : rows;
@@ -542,7 +552,10 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
     if (rows == 0) return 0;
     size_t claimed =
         compression == BI_RGB ? size_t{stride} * rows : Le32(h + 20);
-    if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return 0;
+    uint32_t used = Le32(h + 32);
+    if (SentPastBlock(bits, info, hsize,
+                      used ? used : (bits_pixel <= 8 ? 1u << bits_pixel : 0)))
+      return 0;
     out = dib::Writable(bits, claimed);
     if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
   }

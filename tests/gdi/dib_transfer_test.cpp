@@ -544,6 +544,48 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
     FreeDib(*d);
 }
 
+// A header that claims more colour table than its block holds places its
+// bits past the block; where another block lies there, the transfers still
+// refuse, and neither read nor write that other block.
+TEST_F(DibTransfer, BitsPlacedPastTheBlockInAnotherBlockAreRefused) {
+  PackedDib head = MakeDib(4, 4, 24, {}, {}, 0, 64);
+  // A later block the packed layout of `head` can reach.
+  std::vector<HGLOBAL> others;
+  uint8_t* target = nullptr;
+  for (int i = 0; i < 64 && !target; ++i) {
+    HGLOBAL g = GlobalAlloc(GHND, 4096);
+    others.push_back(g);
+    auto* q = static_cast<uint8_t*>(GlobalLock(g));
+    GlobalUnlock(g);
+    uint8_t* at = q + 256;
+    if (at > head.p + 64 && at - (head.p + 40) < 4 * 0xFFFF &&
+        (at - (head.p + 40)) % 4 == 0)
+      target = at;
+  }
+  if (!target) GTEST_SKIP() << "no block after the header's block";
+  std::memset(target, 0x5A, 64);
+  head.header()->biClrUsed = static_cast<DWORD>((target - (head.p + 40)) / 4);
+  head.header()->biSizeImage = 0;
+  EXPECT_FALSE(CreateDIBitmap(screen_, head.header(), CBM_INIT, target,
+                              head.info(), DIB_RGB_COLORS));
+  HDC mem = Mem(4, 4);
+  PatBlt(mem, 0, 0, 4, 4, WHITENESS);
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 4, 4, 0, 0, 0, 4, target, head.info(),
+                              DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 4, 4, 0, 0, 4, 4, target, head.info(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+  EXPECT_EQ(GetPixel(mem, 1, 1), gditest::kWhite);
+  HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
+  EXPECT_EQ(GetDIBits(screen_, bmp, 0, 4, target, head.info(), DIB_RGB_COLORS),
+            0);
+  EXPECT_EQ(std::vector<uint8_t>(target, target + 64),
+            std::vector<uint8_t>(64, 0x5A));
+  for (HGLOBAL g : others) GlobalFree(g);
+  FreeDib(head);
+}
+
 // Every file of the BMP suite is drawn or refused, never a crash.
 TEST_F(DibTransfer, BmpSuiteDecodedOrRefused) {
   const char* env = std::getenv("QUIB_SHARED_DIR");
