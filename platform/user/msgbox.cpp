@@ -168,6 +168,7 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   if (text_h < cy) text_h = cy;
 
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   const int margin = cy * 3 / 4;
   const int icon_size = info.icon ? GetSystemMetrics(SM_CXICON) : 0;
   const int bw = std::max(label_w + 2 * cx, 10 * cx);
@@ -176,17 +177,25 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   int n = static_cast<int>(info.buttons.size());
   int text_x = margin + (icon_size ? icon_size + margin : 0);
   int text_y = margin;
+  // The box fits the screen with its frame: text too tall for it is cut off
+  // at the bottom, so the buttons stay in sight.
+  RECT frame;
+  SetRect(&frame, 0, 0, 0, 0);
+  AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+  const int max_w = std::max(0, sw - (frame.right - frame.left));
+  const int max_h = std::max(0, sh - (frame.bottom - frame.top));
+  text_h = std::max(cy, std::min(text_h, max_h - (text_y + 2 * margin + bh)));
   if (icon_size && text_h < icon_size) text_y += (icon_size - text_h) / 2;
   int body_bottom = std::max(text_y + text_h, margin + icon_size);
   int client_w =
       std::max({text_x + text_w + margin, n * bw + (n - 1) * gap + 2 * margin,
                 caption_w + 4 * cy});
-  client_w = std::min(client_w, sw);
+  client_w = std::min(client_w, max_w);
   int buttons_y = body_bottom + margin;
-  int client_h = std::min(buttons_y + bh + margin, sh);
+  int client_h = std::min(buttons_y + bh + margin, max_h);
 
   DialogTemplate t;
-  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.style = style;
   t.cx = static_cast<int16_t>(client_w);
   t.cy = static_cast<int16_t>(client_h);
   t.caption = caption;

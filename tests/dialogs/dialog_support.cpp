@@ -51,6 +51,7 @@ BOOL RecordingProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: {
       WORD code = HIWORD(static_cast<DWORD>(lParam));
       r.commands.emplace_back(wParam, code);
+      r.senders.push_back(HWND(LOWORD(static_cast<DWORD>(lParam))));
       if (g_test->on_command_ && g_test->on_command_(wParam, code)) return TRUE;
       if ((wParam == IDOK || wParam == IDCANCEL) && code == BN_CLICKED)
         EndDialog(dlg, wParam);

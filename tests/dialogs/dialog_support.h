@@ -23,6 +23,7 @@ struct Step {
 struct Record {
   HWND dlg;
   std::vector<std::pair<WORD, WORD>> commands;  // id, notification code
+  std::vector<HWND> senders;  // the window in each command's lParam
   int init_calls = 0;
   std::vector<UINT> user_messages;  // WM_USER and above
 };

@@ -118,6 +118,9 @@ TEST_F(DialogTest, EnterPressesTheDefaultButton) {
       {"nothing while the default is disabled",
        [](HWND dlg) { EnableWindow(GetDlgItem(dlg, IDOK), FALSE); },
        "key RETURN\nkey ESCAPE\n", IDCANCEL},
+      {"OK when the dialog has no default",
+       [](HWND dlg) { SendMessage(dlg, DM_SETDEFID, 0, 0); }, "key RETURN\n",
+       IDOK},
       {"the focused push button", nullptr,
        "key TAB\nkey TAB\nkey TAB\nkey TAB\nkey RETURN\n", IDCANCEL},
   };
@@ -207,6 +210,32 @@ TEST_F(DialogTest, InitDialogFalseKeepsTheFocusTheProcedureSet) {
   Run(100,
       {{"", [&] { EXPECT_EQ(FocusId(), 104); }}, {"key ESCAPE\n", nullptr}});
   EXPECT_NE(Trace().find("focus=104"), std::string::npos);
+}
+
+// WM_INITDIALOG runs before anything of the dialog is seen, even when its
+// template says WS_VISIBLE (200); the focus the procedure sets holds, and
+// the dialog shows, active, when its loop starts.
+TEST_F(DialogTest, ADialogInitialisesHiddenAndShowsWhenItsLoopStarts) {
+  for (int id : {100, 200}) {
+    SCOPED_TRACE(id);
+    record_ = {};
+    int visible_at_init = -1;
+    on_init_ = [&](HWND dlg) {
+      visible_at_init = IsWindowVisible(dlg);
+      SetFocus(GetDlgItem(dlg, IDOK));
+      return FALSE;
+    };
+    Run(id, {{"",
+              [&] {
+                EXPECT_TRUE(IsWindowVisible(record_.dlg));
+                EXPECT_EQ(GetActiveWindow(), record_.dlg);
+                EXPECT_EQ(FocusId(), IDOK);
+              }},
+             {"key ESCAPE\n", nullptr}});
+    EXPECT_EQ(visible_at_init, FALSE);
+    EXPECT_NE(Trace().find("dialog-shown id=" + std::to_string(id)),
+              std::string::npos);
+  }
 }
 
 TEST_F(DialogTest, NextDlgCtlByHandleAndByDirection) {

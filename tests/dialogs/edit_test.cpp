@@ -19,9 +19,11 @@ int Count(const dlgtest::Record& r, WORD id, WORD code) {
 }
 
 TEST_F(DialogTest, EditKeysAndSelection) {
+  HWND edit;
   Run(100,
       {{"type abcdef\nkey HOME\nkey shift+RIGHT\nkey shift+RIGHT\n",
         [&] {
+          edit = Item(102);
           EXPECT_EQ(Text(102), "abcdef");
           EXPECT_EQ(Sel(Item(102)), DWORD(MAKELONG(0, 2)));
         }},
@@ -52,6 +54,11 @@ TEST_F(DialogTest, EditKeysAndSelection) {
   }
   EXPECT_GE(Count(record_, 102, EN_SETFOCUS), 2);
   EXPECT_GE(Count(record_, 102, EN_KILLFOCUS), 1);
+  // The platform's layout: wParam the id, lParam MAKELONG(field, code).
+  for (size_t i = 0; i < record_.commands.size(); ++i)
+    if (record_.commands[i].first == 102) {
+      EXPECT_EQ(record_.senders[i], edit) << i;
+    }
 }
 
 TEST_F(DialogTest, LimitTextRefusesTheTwentyFirstCharacter) {

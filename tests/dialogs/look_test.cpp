@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "backend/headless.h"
 #include "dialog_support.h"
 
 namespace {
@@ -16,19 +17,25 @@ using dlgtest::Picture;
 const std::string kDir = std::string(QUIB_SOURCE_DIR) + "/tests/dialogs/";
 
 // The test dialog with text typed, the check box ticked and the focus on
-// OK, as the user sees it.
-Picture Snapshot(DialogTest& t, dlgtest::Record& record,
-                 const std::function<int(std::vector<dlgtest::Step>)>& run) {
+// OK, as the user sees it. With a `png` name the whole screen is written
+// there too (into the build tree), to look at.
+Picture Snapshot(dlgtest::Record& record,
+                 const std::function<int(std::vector<dlgtest::Step>)>& run,
+                 const std::string& png) {
   Picture shot;
   int r = run({{"type Quib\nkey TAB\ntype geheim\nkey alt+M\nkey TAB\n",
                 [&] {
                   RECT rc;
                   GetWindowRect(record.dlg, &rc);
                   shot = dlgtest::Grab(rc);
+                  std::string error;
+                  if (!png.empty()) {
+                    EXPECT_TRUE(plat::headless::WriteSnapshot(png, &error))
+                        << error;
+                  }
                 }},
                {"key ESCAPE\n", nullptr}});
   EXPECT_EQ(r, IDCANCEL);
-  (void)t;
   return shot;
 }
 
@@ -51,15 +58,18 @@ void CompareWithReference(const Picture& shot, const std::string& name) {
 
 class LookTest : public DialogTest {
  protected:
-  Picture Shot() {
+  Picture Shot(const std::string& png = "") {
     on_init_ = [](HWND dlg) {
       SendDlgItemMessage(dlg, 108, STM_SETICON,
                          LoadIcon(HINSTANCE(), IDI_ASTERISK).value, 0);
       return TRUE;
     };
-    return Snapshot(*this, record_, [&](std::vector<dlgtest::Step> steps) {
-      return Run(100, std::move(steps));
-    });
+    return Snapshot(
+        record_,
+        [&](std::vector<dlgtest::Step> steps) {
+          return Run(100, std::move(steps));
+        },
+        png);
   }
   // A pixel of the dialog's background, beside the labels.
   static COLORREF Background(const Picture& p) {
@@ -68,11 +78,11 @@ class LookTest : public DialogTest {
 };
 
 TEST_F(LookTest, PlainAndThreeDAgainstTheirReferences) {
-  Picture plain = Shot();
+  Picture plain = Shot("look_plain.png");
   CompareWithReference(plain, "look_plain.bmp");
   ASSERT_TRUE(Ctl3dRegister(Inst()));
   ASSERT_TRUE(Ctl3dAutoSubclass(Inst()));
-  Picture three_d = Shot();
+  Picture three_d = Shot("look_3d.png");
   CompareWithReference(three_d, "look_3d.bmp");
   EXPECT_TRUE(Ctl3dUnregister(Inst()));
   // The looks differ in most of the dialog, so each comparison can fail.

@@ -165,6 +165,23 @@ TEST_F(DialogTest, LongTextWrapsInsideTheScreen) {
           }},
          {"key RETURN\n", nullptr}},
         [&] { EXPECT_EQ(MessageBox(HWND(), huge.c_str(), "", MB_OK), IDOK); });
+  // More lines than the screen holds: the text is cut, the buttons stay in
+  // sight.
+  std::string tall;
+  for (int i = 0; i < 200; ++i) tall += "Zeile\n";
+  Drive({{"",
+          [&] {
+            HWND box = GetActiveWindow();
+            RECT rc, ok;
+            GetWindowRect(box, &rc);
+            GetWindowRect(GetDlgItem(box, IDOK), &ok);
+            EXPECT_GE(rc.top, 0);
+            EXPECT_LE(rc.bottom, GetSystemMetrics(SM_CYSCREEN));
+            EXPECT_GE(ok.top, rc.top);
+            EXPECT_LE(ok.bottom, rc.bottom);
+          }},
+         {"key RETURN\n", nullptr}},
+        [&] { EXPECT_EQ(MessageBox(HWND(), tall.c_str(), "", MB_OK), IDOK); });
 }
 
 // ---- nested modal loops ----
@@ -251,9 +268,22 @@ LRESULT FilterF1(int code, WPARAM wParam, LPARAM lParam) {
   return DefHookProc(code, wParam, lParam, &g_next_hook);
 }
 
+// What reaches the field itself.
+WNDPROC g_edit_proc;
+int g_edit_f1 = 0, g_edit_keys = 0;
+LRESULT EditSpy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_KEYDOWN) ++(wParam == VK_F1 ? g_edit_f1 : g_edit_keys);
+  return CallWindowProc(g_edit_proc, hwnd, msg, wParam, lParam);
+}
+
 TEST_F(DialogTest, MessageFilterHookSwallowsF1InsideTheDialog) {
-  g_f1 = g_passed = g_codes_seen = 0;
+  g_f1 = g_passed = g_codes_seen = g_edit_f1 = g_edit_keys = 0;
   g_next_hook = SetWindowsHook(WH_MSGFILTER, FilterF1);
+  on_init_ = [](HWND dlg) {
+    g_edit_proc = LongToWndProc(SetWindowLong(GetDlgItem(dlg, 102), GWL_WNDPROC,
+                                              WndProcToLong(EditSpy)));
+    return TRUE;
+  };
   int r = Run(100, {{"type ab\nkey F1\n",
                      [&] {
                        EXPECT_EQ(g_f1, 1);
@@ -268,6 +298,8 @@ TEST_F(DialogTest, MessageFilterHookSwallowsF1InsideTheDialog) {
   EXPECT_EQ(r, IDCANCEL);
   EXPECT_GE(g_passed, 3);  // a, b and Escape went on to the dialog
   EXPECT_GT(g_codes_seen, 0);
+  EXPECT_EQ(g_edit_f1, 0);  // the field never saw the F1 key
+  EXPECT_EQ(g_edit_keys, 2);
 }
 
 }  // namespace
