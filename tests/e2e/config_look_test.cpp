@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame_e2e.h"
 #include "support/e2e.h"
 #include "support/platform_test.h"
 
@@ -65,6 +66,8 @@ TEST(ConfigLook, EveryControlIsDrawnAtFirstShow) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(ExpectControlsDrawn(r, "config.bmp", 1), 10);
   EXPECT_EQ(ExpectControlsDrawn(r, "change.bmp", 2), 9);
+  frame_e2e::KeepSnapshot(r, "config.bmp", "config-dialog.bmp");
+  frame_e2e::KeepSnapshot(r, "change.bmp", "change-password-dialog.bmp");
   quibtest::RemoveTree(r.dir);
   quibtest::RemoveTree(windir);
 }

@@ -96,4 +96,16 @@ inline std::string WinDirWith(const std::string& ini) {
   return dir;
 }
 
+// Copies a snapshot of the run into e2e-snapshots/ of the test's working
+// directory (the build tree), as `as`, so that it can be looked at after
+// the run's own directory is gone.
+inline void KeepSnapshot(const QuibResult& r, const std::string& snap,
+                         const std::string& as) {
+  std::error_code ec;
+  std::filesystem::create_directories("e2e-snapshots", ec);
+  std::filesystem::copy_file(
+      r.dir + "/" + snap, std::filesystem::path("e2e-snapshots") / as,
+      std::filesystem::copy_options::overwrite_existing, ec);
+}
+
 }  // namespace frame_e2e

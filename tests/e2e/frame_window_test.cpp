@@ -39,6 +39,7 @@ TEST(FrameWindow, CoversTheScreenTopmostAndBlack) {
       for (int x = 0; x < w; ++x)
         if ((x >= w / 2 || y >= h / 2) && p.At(x, y) != 0) ++lit;
     EXPECT_EQ(lit, 0);
+    KeepSnapshot(r, "shot.bmp", std::string("saver-") + screen + ".bmp");
     ExpectCleanEnd(r, 0);
   }
 }

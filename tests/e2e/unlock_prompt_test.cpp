@@ -37,13 +37,28 @@ std::vector<std::string> DialogStory(const QuibResult& r) {
 
 TEST(UnlockPrompt, NoPasswordStoredTheEmptyEntryUnlocks) {
   QuibResult r = RunProtected(
-      kProtected, "move 320 240\nwait 100\nkey SPACE\nkey RETURN\n");
+      kProtected,
+      "move 320 240\nwait 100\nkey SPACE\nsnap prompt.bmp\nkey RETURN\n");
   EXPECT_EQ(DialogStory(r),
             (std::vector<std::string>{"shown 2001", "end 2001 1"}));
   int shown = Find(r, "dialog-shown id=2001");
   ASSERT_GE(shown, 0);
   EXPECT_EQ(QuibResult::Field(r.trace[shown], "caption"), "Quib");
   EXPECT_EQ(QuibResult::Field(r.trace[shown], "focus"), "107");
+  // The prompt shows the exclamation icon in its top-left corner.
+  quibtest::Picture p = quibtest::ReadBmpSnapshot(r.dir + "/prompt.bmp");
+  ASSERT_GT(p.width, 0);
+  Rect rc = ParseRect(QuibResult::Field(r.trace[shown], "rect"));
+  int yellow = 0;
+  for (int y = rc.top; y < rc.top + 80 && y < p.height; ++y)
+    for (int x = rc.left; x < rc.left + 60 && x < p.width; ++x) {
+      uint32_t c = p.At(x, y);
+      if ((c >> 16 & 0xFF) > 0xC0 && (c >> 8 & 0xFF) > 0xC0 &&
+          (c & 0xFF) < 0x40)
+        ++yellow;
+    }
+  EXPECT_GT(yellow, 20) << "no exclamation icon in the prompt";
+  KeepSnapshot(r, "prompt.bmp", "unlock-prompt.bmp");
   EXPECT_GT(SaverDestroyedAt(r), 0);
   ExpectCleanEnd(r, 0);
 }
@@ -88,6 +103,7 @@ TEST(UnlockPrompt, ATypedEntryShowsTheNoticeAndTheSaverGoesOn) {
         ++red;
     }
   EXPECT_GT(red, 20) << "no red hand in the notice";
+  KeepSnapshot(r, "notice.bmp", "unlock-notice.bmp");
   ExpectCleanEnd(r, 0);
 }
 
@@ -110,6 +126,7 @@ TEST(UnlockPrompt, AfterARefusalNothingOfTheDialogsRemains) {
         first_y = y;
       }
   EXPECT_EQ(lit, 0) << "first lit pixel at " << first_x << "," << first_y;
+  KeepSnapshot(r, "after.bmp", "unlock-after-refusal.bmp");
   ExpectCleanEnd(r, 0);
 }
 
