@@ -166,22 +166,23 @@ bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     if (remove) q.quit = false;
     return true;
   }
-  // Input, routed as it reaches the head of the queue.
+  // Input, routed as it reaches the head of the queue. Routing sends
+  // messages (WM_NCHITTEST, WM_SETCURSOR, activation); the entry is out of
+  // the queue meanwhile, so a loop run from one of them takes the input
+  // behind it and never this entry a second time.
   while (!q.input.empty()) {
-    QueuedInput& in = q.input.front();
-    if (!in.msg.hwnd) {
-      QueuedInput copy = in;
-      if (!RouteInput(copy) || !Get(copy.msg.hwnd)) {
+    if (!q.input.front().msg.hwnd) {
+      QueuedInput in = q.input.front();
+      q.input.pop_front();
+      if (!RouteInput(in) || !Get(in.msg.hwnd)) {
         // Nobody takes it: the key state still follows.
-        if (copy.key) {
-          bool up = (copy.msg.lParam & 0x80000000) != 0;
-          SetKeyDown(copy.msg.wParam, !up);
+        if (in.key) {
+          bool up = (in.msg.lParam & 0x80000000) != 0;
+          SetKeyDown(in.msg.wParam, !up);
         }
-        if (!q.input.empty()) q.input.pop_front();
         continue;
       }
-      if (q.input.empty()) break;
-      q.input.front() = copy;
+      q.input.push_front(in);
     }
     QueuedInput& head = q.input.front();
     if (!MatchesWindow(head.msg.hwnd, filter) ||

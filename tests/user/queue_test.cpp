@@ -158,6 +158,36 @@ TEST_F(QueueTest, PointerMovesMergeUpToTheNextOtherInput) {
   EXPECT_LT(GetKeyState(VK_LBUTTON), 0);
 }
 
+// A loop run from a message that routing sends (here WM_SETCURSOR) takes
+// the input behind the entry being routed, and never that entry itself.
+std::vector<std::string> g_taken;
+bool g_peeking = false;
+bool PeekOnceAtSetCursor(HWND, UINT msg, WPARAM, LPARAM, LRESULT*) {
+  if (msg != WM_SETCURSOR || g_peeking) return false;
+  g_peeking = true;
+  MSG m;
+  if (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
+    g_taken.push_back("nested " + Name(m.message));
+  g_peeking = false;
+  return false;
+}
+
+TEST_F(QueueTest, ALoopRunWhileInputIsRoutedTakesEveryInputOnce) {
+  HWND hwnd = Make(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  ValidateRect(hwnd, nullptr);
+  Move(10, 10);
+  Button(true);
+  Button(false);
+  g_taken.clear();
+  g_override = PeekOnceAtSetCursor;
+  MSG m;
+  while (PeekMessage(&m, HWND(), 0, 0, PM_REMOVE))
+    g_taken.push_back(Name(m.message));
+  EXPECT_EQ(g_taken,
+            (std::vector<std::string>{"nested WM_LBUTTONDOWN", "WM_MOUSEMOVE",
+                                      "WM_LBUTTONUP"}));
+}
+
 TEST_F(QueueTest, FilteredWaitsLetTimersRunWithoutTakingThem) {
   HWND hwnd = FocusedTicker("wait 300\nkey RETURN\n");
   MSG m;
