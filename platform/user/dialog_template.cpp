@@ -115,9 +115,10 @@ void ReadStyles(Reader& r, bool extended, uint32_t* style, uint32_t* ex_style) {
   }
 }
 
-constexpr uint32_t kSetFont = 0x40;    // DS_SETFONT
-constexpr uint32_t kShellFont = 0x48;  // DS_SETFONT | DS_FIXEDSYS
-constexpr size_t kMaxItems = 255;      // the platform's limit per dialog
+// The font fields are there only with DS_SETFONT (the shell font style
+// includes it); DS_FIXEDSYS alone brings none.
+constexpr uint32_t kSetFont = 0x40;
+constexpr size_t kMaxItems = 255;  // the platform's limit per dialog
 
 }  // namespace
 
@@ -159,7 +160,7 @@ std::optional<DialogTemplate> ParseDialogTemplate(
   t.menu = r.Name();
   t.window_class = r.Name();
   t.caption = r.String();
-  if ((t.style & kSetFont) || (t.extended && (t.style & kShellFont))) {
+  if (t.style & kSetFont) {
     t.has_font = true;
     t.point_size = r.Word();
     if (t.extended) {

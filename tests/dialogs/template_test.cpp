@@ -51,8 +51,9 @@ TEST_F(TemplateTest, EveryTruncationIsRefusedWithoutReadingBeyond) {
   }
 }
 
-TEST_F(TemplateTest, ExtendedTemplateWithWeightAndLongIds) {
-  // An extended template by hand: one push button with a 32-bit id.
+// An extended template by hand, with one push button of 32-bit id 0x10007;
+// the font fields (9 points, bold, italic, "H") only with DS_SETFONT.
+std::vector<uint8_t> ExtendedTemplate(uint32_t style) {
   std::vector<uint8_t> b;
   auto w = [&](uint16_t v) {
     b.push_back(v & 0xFF);
@@ -62,14 +63,19 @@ TEST_F(TemplateTest, ExtendedTemplateWithWeightAndLongIds) {
     w(v & 0xFFFF);
     w(v >> 16);
   };
-  w(1), w(0xFFFF), d(0), d(0), d(WS_POPUP | DS_SETFONT), w(1);
+  w(1), w(0xFFFF), d(0), d(0), d(style), w(1);
   w(1), w(2), w(30), w(40);
   w(0), w(0), w('Q'), w(0);  // no menu, no class, caption "Q"
-  w(9), w(FW_BOLD), b.push_back(1), b.push_back(0), w('H'), w(0);
+  if (style & DS_SETFONT)
+    w(9), w(FW_BOLD), b.push_back(1), b.push_back(0), w('H'), w(0);
   while (b.size() % 4) b.push_back(0);
   d(0), d(0), d(WS_CHILD | BS_PUSHBUTTON), w(2), w(3), w(20), w(10);
   d(0x10007), w(0xFFFF), w(0x80), w('O'), w('K'), w(0), w(0);
-  auto t = ParseDialogTemplate(b);
+  return b;
+}
+
+TEST_F(TemplateTest, ExtendedTemplateWithWeightAndLongIds) {
+  auto t = ParseDialogTemplate(ExtendedTemplate(WS_POPUP | DS_SETFONT));
   ASSERT_TRUE(t);
   EXPECT_TRUE(t->extended);
   EXPECT_EQ(t->caption, "Q");
@@ -81,6 +87,16 @@ TEST_F(TemplateTest, ExtendedTemplateWithWeightAndLongIds) {
   EXPECT_EQ(t->items[0].id, 7);
   EXPECT_TRUE(t->items[0].window_class.is_ordinal);
   EXPECT_EQ(t->items[0].window_class.ordinal, 0x80);
+  EXPECT_EQ(t->items[0].title.text, "OK");
+}
+
+TEST_F(TemplateTest, FixedSystemStyleAloneBringsNoFontFields) {
+  constexpr uint32_t kFixedSys = 0x0008;
+  auto t = ParseDialogTemplate(ExtendedTemplate(WS_POPUP | kFixedSys));
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->has_font);
+  ASSERT_EQ(t->items.size(), 1u);
+  EXPECT_EQ(t->items[0].id, 7);
   EXPECT_EQ(t->items[0].title.text, "OK");
 }
 
