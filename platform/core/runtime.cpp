@@ -56,6 +56,14 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
 RuntimeOptions OptionsFromEnvironment() {
   RuntimeOptions o;
   o.backend = Env("QUIB_BACKEND");
+  if (!o.backend.empty() && o.backend != "sdl" && o.backend != "headless") {
+    Unreadable("QUIB_BACKEND", o.backend, "sdl or headless");
+    o.backend.clear();  // chosen as when unset
+  }
+  if (!o.backend.empty() && o.backend != "sdl" && o.backend != "headless") {
+    Unreadable("QUIB_BACKEND", o.backend, "sdl or headless");
+    o.backend.clear();
+  }
   std::string screen = Env("QUIB_SCREEN");
   int w = 0, h = 0;
   char x = 0;

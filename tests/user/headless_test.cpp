@@ -118,7 +118,7 @@ TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
       {"QUIB_SCREEN", "800x"},          {"QUIB_SCREEN", "0x480"},
       {"QUIB_SCREEN", "640x480x8"},     {"QUIB_TICK_MS", "-5"},
       {"QUIB_TICK_MS", "55ms"},         {"QUIB_LIMIT_MS", "1e3"},
-      {"QUIB_LIMIT_MS", "99999999999"},
+      {"QUIB_LIMIT_MS", "99999999999"}, {"QUIB_BACKEND", "fancy"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -126,6 +126,9 @@ TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
     run.exe = WINPROBE_EXE;
     run.script = "wait 200\nkey RETURN\n";
     run.env[c.name] = c.value;
+    // No display either, so an unknown backend still runs headless.
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+      run.env[v] = "";
     quibtest::QuibResult r = quibtest::RunQuib(run);
     EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find(std::string(c.name) + "=\"" + c.value),
