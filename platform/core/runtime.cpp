@@ -60,10 +60,6 @@ RuntimeOptions OptionsFromEnvironment() {
     Unreadable("QUIB_BACKEND", o.backend, "sdl or headless");
     o.backend.clear();  // chosen as when unset
   }
-  if (!o.backend.empty() && o.backend != "sdl" && o.backend != "headless") {
-    Unreadable("QUIB_BACKEND", o.backend, "sdl or headless");
-    o.backend.clear();
-  }
   std::string screen = Env("QUIB_SCREEN");
   int w = 0, h = 0;
   char x = 0;
