@@ -75,6 +75,20 @@ bool Resize(MemBlock& b, size_t bytes) {
   return true;
 }
 
+// One more lock (the count stops at 255, as the platform's byte does).
+void* Lock(MemBlock* b) {
+  if (!b) return nullptr;
+  if (b->locks < 0xFF) ++b->locks;
+  return b->data.get();
+}
+
+// One lock less; nonzero while locks remain.
+BOOL Unlock(MemBlock* b) {
+  if (!b || b->locks == 0) return FALSE;
+  --b->locks;
+  return b->locks != 0;
+}
+
 }  // namespace
 
 namespace detail {
@@ -177,17 +191,11 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
 }
 
 void FAR* GlobalLock(HGLOBAL mem) {
-  MemBlock* b = pk::g_global.Get(mem.value);
-  if (!b) return nullptr;
-  if (b->locks < 0xFF) ++b->locks;
-  return b->data.get();
+  return pk::Lock(pk::g_global.Get(mem.value));
 }
 
 BOOL GlobalUnlock(HGLOBAL mem) {
-  MemBlock* b = pk::g_global.Get(mem.value);
-  if (!b || b->locks == 0) return FALSE;
-  --b->locks;
-  return b->locks != 0;
+  return pk::Unlock(pk::g_global.Get(mem.value));
 }
 
 DWORD GlobalSize(HGLOBAL mem) {
@@ -225,18 +233,10 @@ HLOCAL LocalFree(HLOCAL mem) {
 }
 
 void NEAR* LocalLock(HLOCAL mem) {
-  MemBlock* b = pk::g_local.Get(mem.value);
-  if (!b) return nullptr;
-  if (b->locks < 0xFF) ++b->locks;
-  return b->data.get();
+  return pk::Lock(pk::g_local.Get(mem.value));
 }
 
-BOOL LocalUnlock(HLOCAL mem) {
-  MemBlock* b = pk::g_local.Get(mem.value);
-  if (!b || b->locks == 0) return FALSE;
-  --b->locks;
-  return b->locks != 0;
-}
+BOOL LocalUnlock(HLOCAL mem) { return pk::Unlock(pk::g_local.Get(mem.value)); }
 
 UINT LocalSize(HLOCAL mem) {
   MemBlock* b = pk::g_local.Get(mem.value);

@@ -135,27 +135,25 @@ int lstrcmpi(LPCSTR a, LPCSTR b) {
   return r == 0 ? 0 : (r < 0 ? -1 : 1);
 }
 
+namespace {
+
 // A value below 0x10000 is one character in the low byte, not a pointer:
 // the character is converted and handed back the same way.
-LPSTR AnsiUpper(LPSTR s) {
+LPSTR MapCase(LPSTR s, uint8_t (*map)(uint8_t)) {
   uintptr_t v = reinterpret_cast<uintptr_t>(s);
   if ((v >> 16) == 0)
     return reinterpret_cast<LPSTR>(
-        static_cast<uintptr_t>(pk::AnsiToUpper(static_cast<uint8_t>(v))));
+        static_cast<uintptr_t>(map(static_cast<uint8_t>(v))));
   for (char* p = s; *p; ++p)
-    *p = static_cast<char>(pk::AnsiToUpper(static_cast<uint8_t>(*p)));
+    *p = static_cast<char>(map(static_cast<uint8_t>(*p)));
   return s;
 }
 
-LPSTR AnsiLower(LPSTR s) {
-  uintptr_t v = reinterpret_cast<uintptr_t>(s);
-  if ((v >> 16) == 0)
-    return reinterpret_cast<LPSTR>(
-        static_cast<uintptr_t>(pk::AnsiToLower(static_cast<uint8_t>(v))));
-  for (char* p = s; *p; ++p)
-    *p = static_cast<char>(pk::AnsiToLower(static_cast<uint8_t>(*p)));
-  return s;
-}
+}  // namespace
+
+LPSTR AnsiUpper(LPSTR s) { return MapCase(s, pk::AnsiToUpper); }
+
+LPSTR AnsiLower(LPSTR s) { return MapCase(s, pk::AnsiToLower); }
 
 int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
   if (!out) return 0;
