@@ -140,6 +140,31 @@ TEST_F(DialogTest, MessageBoxButtonsAndKeys) {
   }
 }
 
+TEST_F(DialogTest, MessageBoxIcons) {
+  struct {
+    UINT type;
+    LPCSTR icon;
+  } cases[] = {
+      {MB_ICONHAND, IDI_HAND},           {MB_ICONEXCLAMATION, IDI_EXCLAMATION},
+      {MB_ICONWARNING, IDI_EXCLAMATION}, {MB_ICONASTERISK, IDI_ASTERISK},
+      {MB_ICONQUESTION, IDI_QUESTION},   {MB_OK, nullptr}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.type);
+    HICON want = c.icon ? LoadIcon(HINSTANCE(), c.icon) : HICON();
+    HICON shown;
+    Drive({{"",
+            [&] {
+              HWND box = GetActiveWindow();
+              HWND ic = GetDlgItem(box, -1);
+              shown = ic ? HICON(WORD(SendMessage(ic, STM_GETICON, 0, 0)))
+                         : HICON();
+            }},
+           {"key RETURN\n", nullptr}},
+          [&] { MessageBox(HWND(), "Text", "Titel", c.type); });
+    EXPECT_EQ(shown, want);
+  }
+}
+
 TEST_F(DialogTest, LongTextWrapsInsideTheScreen) {
   std::string text;
   for (int i = 0; i < 60; ++i) text += "Wort ";
