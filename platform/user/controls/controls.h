@@ -33,8 +33,7 @@ State* StateOf(HWND hwnd) {
 // The messages every control answers alike: WM_SETFONT and WM_GETFONT,
 // WM_PAINT by the state's Paint and no background erasing before it, a
 // repaint when the text or the enabled state changes, and the state dropped
-// at WM_NCDESTROY.
-// Everything else goes to DefWindowProc.
+// at WM_NCDESTROY. Everything else goes to DefWindowProc.
 LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The text a WM_SETTEXT or EM_REPLACESEL carries (never null: "" instead).

@@ -26,7 +26,6 @@ int ShapeColor(int kind) {
 }
 
 void StaticState::Paint(HWND hwnd, HDC dc) {
-  StaticState& s = *this;
   RECT rc;
   GetClientRect(hwnd, &rc);
   LONG style = GetWindowLong(hwnd, GWL_STYLE);
@@ -35,7 +34,7 @@ void StaticState::Paint(HWND hwnd, HDC dc) {
   switch (kind) {
     case SS_ICON:
       FillSolid(dc, rc.left, rc.top, rc.right, rc.bottom, bg);
-      if (s.icon) DrawIcon(dc, 0, 0, s.icon);
+      if (icon) DrawIcon(dc, 0, 0, icon);
       break;
     case SS_BLACKRECT:
     case SS_GRAYRECT:
@@ -60,7 +59,7 @@ void StaticState::Paint(HWND hwnd, HDC dc) {
       if (kind == SS_LEFTNOWORDWRAP) format = DT_LEFT | DT_EXPANDTABS;
       if (kind == SS_SIMPLE) format = DT_LEFT | DT_SINGLELINE;
       if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-      HGDIOBJ old = SelectObject(dc, HGDIOBJ(FontOrSystem(s.font)));
+      HGDIOBJ old = SelectObject(dc, HGDIOBJ(FontOrSystem(font)));
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor((style & WS_DISABLED) ? COLOR_GRAYTEXT
                                                          : COLOR_WINDOWTEXT));
