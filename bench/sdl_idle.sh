@@ -33,18 +33,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp -noreset \
-  9>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$tmp/display" ]; then
+source "$(dirname "$0")/../tests/sdl/xvfb.sh"
+if ! start_xvfb 1920x1080 "$tmp"; then
   echo "sdl_idle: Xvfb did not start"
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$tmp/display")"
 export SDL_VIDEODRIVER=x11 QUIB_SDL_STATS=1 QUIB_WINDIR="$tmp/windir"
 unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_TRACE
 

@@ -32,7 +32,7 @@ fi
 mkdir -p out
 rm -f out/*.png out/trace.txt
 export QUIB_BACKEND=headless
-export QUIB_SCRIPT=${QUIB_SCRIPT:-$PWD/tools/demo.script}
+export QUIB_SCRIPT=${QUIB_SCRIPT:-$(cd "$(dirname "$0")" && pwd)/demo.script}
 export QUIB_TRACE=${QUIB_TRACE:-$PWD/out/trace.txt}
 export QUIB_WINDIR=${QUIB_WINDIR:-$PWD/out/windir}
 code=0

@@ -346,6 +346,13 @@ class Sdl final : public Backend {
     delivered_ = true;
   }
 
+  // An event that carries nothing but its kind.
+  void DeliverKind(InputKind kind) {
+    InputEvent e;
+    e.kind = kind;
+    Deliver(e);
+  }
+
   // A key down waits for the text the host sends right after it, so the
   // character travels with its key.
   void FlushKey() {
@@ -450,24 +457,15 @@ class Sdl final : public Backend {
       case SDL_WINDOWEVENT:
         FlushKey();
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: {
-            InputEvent c;
-            c.kind = InputKind::CloseRequest;
-            Deliver(c);
+          case SDL_WINDOWEVENT_CLOSE:
+            DeliverKind(InputKind::CloseRequest);
             return;
-          }
-          case SDL_WINDOWEVENT_FOCUS_LOST: {
-            InputEvent f;
-            f.kind = InputKind::FocusLost;
-            Deliver(f);
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            DeliverKind(InputKind::FocusLost);
             return;
-          }
-          case SDL_WINDOWEVENT_FOCUS_GAINED: {
-            InputEvent f;
-            f.kind = InputKind::FocusGained;
-            Deliver(f);
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            DeliverKind(InputKind::FocusGained);
             return;
-          }
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_RESTORED:
@@ -475,15 +473,12 @@ class Sdl final : public Backend {
             return;
         }
         return;
-      case SDL_QUIT: {
+      case SDL_QUIT:
         // The host asks the program to end: for the module a close request
         // of its window (a saver drops it, a dialog cancels).
         FlushKey();
-        InputEvent c;
-        c.kind = InputKind::CloseRequest;
-        Deliver(c);
+        DeliverKind(InputKind::CloseRequest);
         return;
-      }
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
         full_upload_ = true;
@@ -585,6 +580,17 @@ bool DesktopDriver() {
          std::strcmp(d, "cocoa") == 0 || std::strcmp(d, "windows") == 0;
 }
 
+// Says why the display is not used when the user asked for it or the
+// environment names one; without either, headless is the expected choice.
+void NoDisplay(const RuntimeOptions& options, const char* why) {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (options.backend != "sdl" && !(x11 && *x11) && !(wayland && *wayland))
+    return;
+  std::fprintf(stderr, "quib: no display answers (%s); running headless\n",
+               why);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
@@ -595,13 +601,18 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quib");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    NoDisplay(options, SDL_GetError());
+    return nullptr;
+  }
   if (!DesktopDriver() || SDL_GetNumVideoDisplays() < 1) {
+    NoDisplay(options, "SDL has no desktop video driver here");
     SDL_Quit();
     return nullptr;
   }
   auto backend = std::make_unique<Sdl>();
   if (!backend->Open(options)) {
+    NoDisplay(options, "the window did not open");
     backend.reset();  // closes what was opened and quits SDL
     TheScreen().Resize(options.screen_width, options.screen_height);
     return nullptr;

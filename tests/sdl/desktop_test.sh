@@ -2,7 +2,8 @@
 # The real quib on an X display of its own (Xvfb, 1024x768): the saver's
 # fullscreen window and its picture, its reaction to pointer moves and to a
 # window manager's close request, the bounce sound through SDL's disk audio
-# driver, and the configuration dialog in a window.
+# driver, keys at the unlock prompt, `make run` on the display, and the
+# configuration dialog in a window.
 #
 #   desktop_test.sh QUIB PROBE SOURCE_DIR
 set -u
@@ -50,20 +51,12 @@ show_log() {
   echo "---"
 }
 
-# Xvfb picks a free display itself and names it on the descriptor.
-Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset \
-  9>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-if [ ! -s "$tmp/display" ]; then
+source "$src/tests/sdl/xvfb.sh"
+if ! start_xvfb 1024x768 "$tmp"; then
   echo "FAIL: Xvfb did not start"
   cat "$tmp/xvfb.log"
   exit 1
 fi
-export DISPLAY=":$(head -n 1 "$tmp/display")"
 echo "Xvfb on $DISPLAY"
 
 export SDL_VIDEODRIVER=x11
@@ -258,6 +251,28 @@ else
     fail "protected: exit code $code, not 0"
     show_log "$QUIB_TRACE"
   }
+fi
+[ -n "$quib_pid" ] && wait_exit 0
+
+# ---- make run on the display: the saver itself, not the headless demo ----
+export QUIB_WINDIR="$tmp/run"
+export QUIB_TRACE="$tmp/run.trace"
+mkdir -p "$QUIB_WINDIR"
+: >"$tmp/quib.log"
+(cd "$QUIB_WINDIR" && exec bash "$src/tools/run.sh" "$quib") \
+  >"$tmp/quib.log" 2>&1 &
+quib_pid=$!
+if ! find_window; then
+  fail "make run: no saver window on the display"
+  show_log "$QUIB_TRACE"
+else
+  sleep 0.5
+  xdotool mousemove_relative 1 0
+  sleep 0.3
+  xdotool mousemove_relative 200 0
+  wait_exit 10
+  [ "$code" = 0 ] || fail "make run: exit code $code, not 0"
+  [ -e "$QUIB_WINDIR/out" ] && fail "make run: ran the headless demo"
 fi
 [ -n "$quib_pid" ] && wait_exit 0
 
