@@ -2,6 +2,7 @@
 // headers that must be refused, and the BMP suite decoded or refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -548,42 +549,44 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
 // bits past the block; where another block lies there, the transfers still
 // refuse, and neither read nor write that other block.
 TEST_F(DibTransfer, BitsPlacedPastTheBlockInAnotherBlockAreRefused) {
-  PackedDib head = MakeDib(4, 4, 24, {}, {}, 0, 64);
-  // A later block the packed layout of `head` can reach.
-  std::vector<HGLOBAL> others;
-  uint8_t* target = nullptr;
-  for (int i = 0; i < 64 && !target; ++i) {
+  // Blocks of one size lie close together: the lowest holds the header,
+  // the next one up is where its packed layout sends the bits.
+  std::vector<std::pair<uint8_t*, HGLOBAL>> blocks;
+  for (int i = 0; i < 32; ++i) {
     HGLOBAL g = GlobalAlloc(GHND, 4096);
-    others.push_back(g);
-    auto* q = static_cast<uint8_t*>(GlobalLock(g));
-    GlobalUnlock(g);
-    uint8_t* at = q + 256;
-    if (at > head.p + 64 && at - (head.p + 40) < 4 * 0xFFFF &&
-        (at - (head.p + 40)) % 4 == 0)
-      target = at;
+    blocks.push_back({static_cast<uint8_t*>(GlobalLock(g)), g});
   }
-  if (!target) GTEST_SKIP() << "no block after the header's block";
+  std::sort(blocks.begin(), blocks.end());
+  uint8_t* head = blocks[0].first;
+  uint8_t* target = blocks[1].first + 256;
+  const ptrdiff_t table = target - (head + 40);
+  ASSERT_GT(table, 4096);
+  if (table >= 4 * 0xFFFF || table % 4 != 0)
+    GTEST_SKIP() << "the blocks lie too far apart";
+  BITMAPINFOHEADER bh{
+      40, 4, 4, 1, 24, BI_RGB, 0, 0, 0, static_cast<DWORD>(table / 4), 0};
+  std::memcpy(head, &bh, 40);
+  auto* info = reinterpret_cast<BITMAPINFO*>(head);
   std::memset(target, 0x5A, 64);
-  head.header()->biClrUsed = static_cast<DWORD>((target - (head.p + 40)) / 4);
-  head.header()->biSizeImage = 0;
-  EXPECT_FALSE(CreateDIBitmap(screen_, head.header(), CBM_INIT, target,
-                              head.info(), DIB_RGB_COLORS));
+  EXPECT_FALSE(CreateDIBitmap(screen_, &info->bmiHeader, CBM_INIT, target, info,
+                              DIB_RGB_COLORS));
   HDC mem = Mem(4, 4);
   PatBlt(mem, 0, 0, 4, 4, WHITENESS);
-  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 4, 4, 0, 0, 0, 4, target, head.info(),
+  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 4, 4, 0, 0, 0, 4, target, info,
                               DIB_RGB_COLORS),
             0);
-  EXPECT_EQ(StretchDIBits(mem, 0, 0, 4, 4, 0, 0, 4, 4, target, head.info(),
+  EXPECT_EQ(StretchDIBits(mem, 0, 0, 4, 4, 0, 0, 4, 4, target, info,
                           DIB_RGB_COLORS, SRCCOPY),
             0);
   EXPECT_EQ(GetPixel(mem, 1, 1), gditest::kWhite);
   HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
-  EXPECT_EQ(GetDIBits(screen_, bmp, 0, 4, target, head.info(), DIB_RGB_COLORS),
-            0);
+  EXPECT_EQ(GetDIBits(screen_, bmp, 0, 4, target, info, DIB_RGB_COLORS), 0);
   EXPECT_EQ(std::vector<uint8_t>(target, target + 64),
             std::vector<uint8_t>(64, 0x5A));
-  for (HGLOBAL g : others) GlobalFree(g);
-  FreeDib(head);
+  for (auto& [p, g] : blocks) {
+    GlobalUnlock(g);
+    GlobalFree(g);
+  }
 }
 
 // Every file of the BMP suite is drawn or refused, never a crash.
