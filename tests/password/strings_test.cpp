@@ -29,4 +29,17 @@ TEST_F(SaverStrings, LoadsTheNamesAndMessages) {
   EXPECT_EQ(static_cast<unsigned char>(szChangeCaption[8]), 0xE4);
 }
 
+// The two strings loaded elsewhere: the saver section (start-up) and the
+// help-failure text (the change-password dialog's help).
+TEST_F(SaverStrings, TheSectionAndTheHelpFailureText) {
+  char text[255] = {};
+  EXPECT_EQ(LoadString(HINSTANCE(1), 1007, text, sizeof(text)), 16);
+  EXPECT_STREQ(text, "ScreenSaver.Quib");
+  LoadString(HINSTANCE(1), 1008, text, sizeof(text));
+  EXPECT_STREQ(text,
+               "Nicht genügend Speicherkapazität vorhanden, um Hilfe zu "
+               "starten.\n\nSchließen Sie eine oder mehrere Applikationen und "
+               "versuchen Sie es erneut.");
+}
+
 }  // namespace
