@@ -108,7 +108,11 @@ class Sdl final : public Backend {
       flags |= SDL_WINDOW_HIDDEN;
     }
     int x = fullscreen_ ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    window_ = SDL_CreateWindow("Quib", x, x, view_.right, view_.bottom, flags);
+    // The saver's window is named after the program; a configuration window
+    // takes the dialog's caption once the dialog is there.
+    title_ = saver_ ? "Quib" : "";
+    window_ = SDL_CreateWindow(title_.c_str(), x, x, view_.right, view_.bottom,
+                               flags);
     if (!window_) return Fail("window");
     const char* asked = std::getenv("SDL_RENDER_DRIVER");
     if (!(asked && *asked) && !GpuRendering(window_)) {
@@ -546,7 +550,7 @@ class Sdl final : public Backend {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   PixelRect view_;  // the part of the screen the window shows
-  std::string title_ = "Quib";
+  std::string title_;
   bool saver_ = false, fullscreen_ = false;
   bool shown_ = false, redraw_ = true, full_upload_ = true;
   bool pointer_visible_ = true;

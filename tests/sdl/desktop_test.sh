@@ -118,7 +118,7 @@ shot() {
 # ---- the saver: window, picture, pointer, close request ----
 export QUIB_WINDIR="$tmp/saver"
 export QUIB_TRACE="$tmp/saver.trace"
-start_quib /s
+QUIB_SDL_STATS=1 start_quib /s
 if ! find_window; then
   fail "saver: no window appeared"
   show_log "$QUIB_TRACE"
@@ -128,6 +128,11 @@ else
     [ "$HEIGHT" != 768 ]; then
     fail "saver: window at $X,$Y size ${WIDTH}x$HEIGHT, not the screen"
   fi
+  # Above the others (whole-screen is a window manager's word; there is
+  # none here, so the size above stands for it).
+  "$probe" state "$wid" | grep -qx _NET_WM_STATE_ABOVE ||
+    fail "saver: the window does not ask to stay above the others"
+  "$probe" grabbed || fail "saver: the keyboard is not held"
   # The lens crosses the picture's middle about 5 s after the start; until
   # then the disc is cut by the picture's edge.
   whole=0
@@ -167,6 +172,32 @@ else
     fail "saver: a large move gave exit code $code, not 0"
     show_log "$QUIB_TRACE"
   }
+  # A lens tick uploads about one lens square, not the screen.
+  median=$(sed -n 's/^quib: sdl .* median=\([0-9]*\).*/\1/p' "$tmp/quib.log")
+  lens=$(((1024 / 3 + 10) * (1024 / 3 + 10) * 4))
+  echo "upload per tick: ${median:-none} bytes, lens square $lens"
+  if [ -z "$median" ] || [ $((median * 2)) -gt $((lens * 3)) ]; then
+    fail "saver: a tick uploads more than 1.5 lens squares"
+  fi
+fi
+[ -n "$quib_pid" ] && wait_exit 0
+
+# ---- QUIB_SCREEN: the saver in a window of that size ----
+export QUIB_WINDIR="$tmp/windowed"
+export QUIB_TRACE="$tmp/windowed.trace"
+QUIB_SCREEN=640x480 start_quib /s
+if ! find_window; then
+  fail "windowed: no window appeared"
+else
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" = 640 ] && [ "$HEIGHT" = 480 ] ||
+    fail "windowed: window ${WIDTH}x$HEIGHT, not 640x480"
+  sleep 0.5
+  xdotool mousemove_relative 1 0
+  sleep 0.3
+  xdotool mousemove_relative 200 0
+  wait_exit 10
+  [ "$code" = 0 ] || fail "windowed: exit code $code, not 0"
 fi
 [ -n "$quib_pid" ] && wait_exit 0
 
@@ -236,14 +267,20 @@ else
     wait_for 'dialog-end id=2001 result=0' "$QUIB_TRACE" 5
     sleep 0.5
     alive || fail "protected: a wrong password ended the saver"
-    # The empty entry is right.
-    xdotool key space
+    # The empty entry is right. A click opens the prompt too, after the
+    # pointer nudge: it warps the host's pointer one pixel right and up.
+    eval "$(xdotool getmouselocation --shell)"
+    px=$X py=$Y
+    xdotool click 1
     n=50
     while [ "$(grep -c 'dialog-shown id=2001' "$QUIB_TRACE")" -lt 2 ] &&
       [ "$n" -gt 0 ]; do
       sleep 0.1
       n=$((n - 1))
     done
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X,$Y" = "$((px + 1)),$((py - 1))" ] ||
+      fail "protected: the pointer at $X,$Y after a click at $px,$py"
     xdotool key Return
   fi
   wait_exit 10

@@ -7,6 +7,10 @@
 //                             WAV's data chunk, whole and in order
 //   probe close WINDOW        sends the window manager's close request
 //                             (WM_DELETE_WINDOW) to an X window
+//   probe state WINDOW        prints the states the window asks the window
+//                             manager for (_NET_WM_STATE), one a line
+//   probe grabbed             exit 0 when another client holds the keyboard
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -184,6 +188,50 @@ int Close(const char* window) {
   return ok ? 0 : 1;
 }
 
+int State(const char* window) {
+  char* end = nullptr;
+  unsigned long id = std::strtoul(window, &end, 0);
+  Display* d = XOpenDisplay(nullptr);
+  if (!end || *end || id == 0 || !d) {
+    std::fprintf(stderr, "state: bad window id '%s' or no display\n", window);
+    if (d) XCloseDisplay(d);
+    return 1;
+  }
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int r =
+      XGetWindowProperty(d, id, XInternAtom(d, "_NET_WM_STATE", False), 0, 64,
+                         False, XA_ATOM, &type, &format, &count, &after, &data);
+  if (r == Success && type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      char* name = XGetAtomName(d, atoms[i]);
+      if (name) std::printf("%s\n", name);
+      XFree(name);
+    }
+  }
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return r == Success ? 0 : 1;
+}
+
+int Grabbed() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "grabbed: no display\n");
+    return 2;
+  }
+  int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                        GrabModeAsync, CurrentTime);
+  if (r == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  XSync(d, False);
+  XCloseDisplay(d);
+  std::printf("grabbed: %s\n", r == AlreadyGrabbed ? "yes" : "no");
+  return r == AlreadyGrabbed ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +239,10 @@ int main(int argc, char** argv) {
   if (cmd == "disc" && argc == 3) return Disc(argv[2]);
   if (cmd == "samples" && argc == 4) return Samples(argv[2], argv[3]);
   if (cmd == "close" && argc == 3) return Close(argv[2]);
+  if (cmd == "state" && argc == 3) return State(argv[2]);
+  if (cmd == "grabbed" && argc == 2) return Grabbed();
   std::fprintf(stderr,
-               "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW\n");
+               "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
+               "state WINDOW | grabbed\n");
   return 1;
 }
