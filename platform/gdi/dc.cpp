@@ -33,6 +33,11 @@ constexpr long long kCoordLimit = 1LL << 28;
 int ClampCoord(long long v) {
   return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit));
 }
+// One axis of a mapping: `v` measured from `from_org`, scaled by to_ext /
+// from_ext and placed at `to_org`.
+int MapAxis(int v, int from_org, int from_ext, int to_ext, int to_org) {
+  return ClampCoord(MulDivRound(1LL * v - from_org, to_ext, from_ext) + to_org);
+}
 // Extents and origins as the 16-bit platform kept them.
 int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
 
@@ -226,22 +231,14 @@ Surface& DcRecord::Target() {
 
 void DcRecord::LpToDp(int& x, int& y) const {
   const DcState& s = state;
-  x = ClampCoord(
-      MulDivRound(1LL * x - s.window_org_x, s.view_ext_x, s.window_ext_x) +
-      s.view_org_x);
-  y = ClampCoord(
-      MulDivRound(1LL * y - s.window_org_y, s.view_ext_y, s.window_ext_y) +
-      s.view_org_y);
+  x = MapAxis(x, s.window_org_x, s.window_ext_x, s.view_ext_x, s.view_org_x);
+  y = MapAxis(y, s.window_org_y, s.window_ext_y, s.view_ext_y, s.view_org_y);
 }
 
 void DcRecord::DpToLp(int& x, int& y) const {
   const DcState& s = state;
-  x = ClampCoord(
-      MulDivRound(1LL * x - s.view_org_x, s.window_ext_x, s.view_ext_x) +
-      s.window_org_x);
-  y = ClampCoord(
-      MulDivRound(1LL * y - s.view_org_y, s.window_ext_y, s.view_ext_y) +
-      s.window_org_y);
+  x = MapAxis(x, s.view_org_x, s.view_ext_x, s.window_ext_x, s.window_org_x);
+  y = MapAxis(y, s.view_org_y, s.view_ext_y, s.window_ext_y, s.window_org_y);
 }
 
 int DcRecord::ScaleX(int w) const {
