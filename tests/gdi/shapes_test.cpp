@@ -234,12 +234,17 @@ TEST_F(GdiShapes, LinesLeaveOutTheirLastPixel) {
   EXPECT_EQ(MoveTo(dc, 2, 0), static_cast<DWORD>(MAKELONG(5, 1)));
 }
 
+// One logical unit becomes k device pixels on both axes.
+void ScaleBy(HDC dc, int k) {
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExt(dc, 1, 1);
+  SetViewportExt(dc, k, k);
+}
+
 TEST_F(GdiShapes, PenWidthScalesWithTheMapping) {
   HDC dc = Mem(40, 20);
   PatBlt(dc, 0, 0, 40, 20, WHITENESS);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExt(dc, 1, 1);
-  SetViewportExt(dc, 2, 2);
+  ScaleBy(dc, 2);
   HPEN pen = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
   HGDIOBJ old = SelectObject(dc, HGDIOBJ(pen));
   MoveTo(dc, 2, 5);
@@ -295,9 +300,7 @@ TEST_F(GdiShapes, LogicalAndDeviceCoordinates) {
 TEST_F(GdiShapes, ExtremeCoordinatesAndScalesStayBounded) {
   HDC dc = Mem(8, 8);
   PatBlt(dc, 0, 0, 8, 8, WHITENESS);
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExt(dc, 1, 1);
-  SetViewportExt(dc, 32767, 32767);
+  ScaleBy(dc, 32767);
   HPEN pen = CreatePen(PS_SOLID, 32767, kBlack);
   HGDIOBJ old = SelectObject(dc, HGDIOBJ(pen));
   MoveTo(dc, -32768, -32768);
