@@ -133,6 +133,7 @@ else
   "$probe" state "$wid" | grep -qx _NET_WM_STATE_ABOVE ||
     fail "saver: the window does not ask to stay above the others"
   "$probe" grabbed || fail "saver: the keyboard is not held"
+  "$probe" cursor || fail "saver: the pointer shows"
   # The lens crosses the picture's middle about 5 s after the start; until
   # then the disc is cut by the picture's edge.
   whole=0
@@ -339,6 +340,8 @@ for how in escape close click; do
   case $how in
     escape)
       xdotool mousemove --window "$wid" 20 20
+      sleep 0.3
+      "$probe" cursor && fail "configuration: no pointer over the dialog"
       xdotool windowfocus --sync "$wid" 2>/dev/null
       xdotool key Escape
       ;;

@@ -10,8 +10,11 @@
 //   probe state WINDOW        prints the states the window asks the window
 //                             manager for (_NET_WM_STATE), one a line
 //   probe grabbed             exit 0 when another client holds the keyboard
+//   probe cursor              exit 0 when the pointer shows no pixel (it is
+//                             hidden), 1 when it shows
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <cctype>
@@ -232,6 +235,29 @@ int Grabbed() {
   return r == AlreadyGrabbed ? 0 : 1;
 }
 
+int PointerShown() {
+  Display* d = XOpenDisplay(nullptr);
+  int event = 0, error = 0;
+  if (!d || !XFixesQueryExtension(d, &event, &error)) {
+    std::fprintf(stderr, "cursor: no display with XFIXES\n");
+    if (d) XCloseDisplay(d);
+    return 2;
+  }
+  XFixesCursorImage* img = XFixesGetCursorImage(d);
+  long shown = 0;
+  if (img) {
+    // One ARGB value a pixel, in longs; a pixel shows when its alpha does.
+    for (long i = 0; i < static_cast<long>(img->width) * img->height; ++i)
+      shown += (img->pixels[i] >> 24 & 0xFF) != 0;
+    std::printf("cursor: %ux%u, %ld pixels shown\n", img->width, img->height,
+                shown);
+    XFree(img);
+  }
+  XCloseDisplay(d);
+  if (!img) return 2;
+  return shown == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,8 +267,9 @@ int main(int argc, char** argv) {
   if (cmd == "close" && argc == 3) return Close(argv[2]);
   if (cmd == "state" && argc == 3) return State(argv[2]);
   if (cmd == "grabbed" && argc == 2) return Grabbed();
+  if (cmd == "cursor" && argc == 2) return PointerShown();
   std::fprintf(stderr,
                "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
-               "state WINDOW | grabbed\n");
+               "state WINDOW | grabbed | cursor\n");
   return 1;
 }
