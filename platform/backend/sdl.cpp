@@ -365,6 +365,25 @@ class Sdl final : public Backend {
     Deliver(pending_key_);
   }
 
+  // AltGr reaches the platform as Ctrl and Alt held together; the Ctrl is
+  // released only if it was ours.
+  void AltGr(bool down) {
+    InputEvent k;
+    k.kind = down ? InputKind::KeyDown : InputKind::KeyUp;
+    if (down && !altgr_ctrl_ && !(SDL_GetModState() & KMOD_CTRL)) {
+      k.vk = sdl::kAltGrKeys[0];
+      Deliver(k);
+      altgr_ctrl_ = true;
+    }
+    k.vk = sdl::kAltGrKeys[1];
+    Deliver(k);
+    if (!down && altgr_ctrl_) {
+      altgr_ctrl_ = false;
+      k.vk = sdl::kAltGrKeys[0];
+      Deliver(k);
+    }
+  }
+
   void Text(const char* utf8) {
     std::string ansi = cp1252::FromUtf8(utf8);
     size_t i = 0;
@@ -397,6 +416,10 @@ class Sdl final : public Backend {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         FlushKey();
+        if (sdl::IsAltGr(e.key.keysym)) {
+          AltGr(e.type == SDL_KEYDOWN);
+          return;
+        }
         uint16_t vk = sdl::VirtualKey(e.key.keysym);
         InputEvent k;
         k.kind = e.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
@@ -558,6 +581,7 @@ class Sdl final : public Backend {
 
   bool delivered_ = false;
   bool key_pending_ = false;
+  bool altgr_ctrl_ = false;  // the Ctrl that AltGr pressed for the platform
   InputEvent pending_key_;
   std::deque<Point> warps_;
   bool in_sound_ = false;

@@ -33,7 +33,6 @@ constexpr KeyCode kByKeycode[] = {
     {SDLK_RCTRL, VK_CONTROL},
     {SDLK_LALT, VK_MENU},
     {SDLK_RALT, VK_MENU},
-    {SDLK_MODE, VK_MENU},
     {SDLK_PAUSE, VK_PAUSE},
     {SDLK_CAPSLOCK, VK_CAPITAL},
     {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
@@ -110,5 +109,9 @@ uint8_t ControlChar(const SDL_Keysym& key, uint16_t vk) {
     return static_cast<uint8_t>(vk - 'A' + 1);
   return 0;
 }
+
+bool IsAltGr(const SDL_Keysym& key) { return key.sym == SDLK_MODE; }
+
+const uint16_t kAltGrKeys[2] = {VK_CONTROL, VK_MENU};
 
 }  // namespace plat::sdl

@@ -16,4 +16,9 @@ uint16_t VirtualKey(const SDL_Keysym& key);
 // for it: control characters and Ctrl+letter; 0 otherwise.
 uint8_t ControlChar(const SDL_Keysym& key, uint16_t vk);
 
+// AltGr (the host's mode switch) is Ctrl and Alt held together on the
+// platform's keyboards: these two keys, pressed in this order.
+bool IsAltGr(const SDL_Keysym& key);
+extern const uint16_t kAltGrKeys[2];
+
 }  // namespace plat::sdl

@@ -309,7 +309,10 @@ void DeliverInput(const InputEvent& e) {
         g_async[vk] &= static_cast<uint8_t>(~0x80);
       }
       bool alt = (g_async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
-      bool sys = alt || vk == VK_F10 || vk == VK_MENU;
+      // Alt with Ctrl is no system key: it is how AltGr arrives, and the
+      // characters it types belong to the focus as WM_CHAR.
+      bool ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
+      bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
       m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
                        : (sys ? WM_SYSKEYUP : WM_KEYUP);
       m.wParam = static_cast<WPARAM>(vk);

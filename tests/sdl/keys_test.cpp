@@ -39,7 +39,7 @@ TEST(SdlKeys, VirtualKeysAndControlCharacters) {
       {"tab", Key(SDLK_TAB, SDL_SCANCODE_TAB), VK_TAB, '\t'},
       {"right shift", Key(SDLK_RSHIFT, SDL_SCANCODE_RSHIFT), VK_SHIFT, 0},
       {"left ctrl", Key(SDLK_LCTRL, SDL_SCANCODE_LCTRL), VK_CONTROL, 0},
-      {"alt gr", Key(SDLK_RALT, SDL_SCANCODE_RALT), VK_MENU, 0},
+      {"right alt", Key(SDLK_RALT, SDL_SCANCODE_RALT), VK_MENU, 0},
       {"page up", Key(SDLK_PAGEUP, SDL_SCANCODE_PAGEUP), VK_PRIOR, 0},
       {"delete", Key(SDLK_DELETE, SDL_SCANCODE_DELETE), VK_DELETE, 0},
       {"ctrl+c", Key(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL), 'C', 3},
@@ -56,6 +56,15 @@ TEST(SdlKeys, VirtualKeysAndControlCharacters) {
     EXPECT_EQ(vk, c.vk) << c.what;
     EXPECT_EQ(plat::sdl::ControlChar(c.key, vk), c.ch) << c.what;
   }
+}
+
+// The mode switch that layouts such as the German one put on AltGr is Ctrl
+// and Alt for the platform; the right Alt of other layouts stays Alt.
+TEST(SdlKeys, ModeSwitchIsAltGr) {
+  EXPECT_TRUE(plat::sdl::IsAltGr(Key(SDLK_MODE, SDL_SCANCODE_RALT)));
+  EXPECT_FALSE(plat::sdl::IsAltGr(Key(SDLK_RALT, SDL_SCANCODE_RALT)));
+  EXPECT_EQ(plat::sdl::kAltGrKeys[0], VK_CONTROL);
+  EXPECT_EQ(plat::sdl::kAltGrKeys[1], VK_MENU);
 }
 
 }  // namespace

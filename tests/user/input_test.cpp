@@ -2,7 +2,9 @@
 // screen edge, focus and activation order, a disabled owner, double-clicks,
 // characters from key-downs.
 #include <string>
+#include <vector>
 
+#include "backend/backend.h"
 #include "core/runtime.h"
 #include "user_fixture.h"
 
@@ -236,6 +238,51 @@ TEST_F(InputTest, KeyDownsTypeCharactersThroughTranslateMessage) {
   EXPECT_EQ(g_chars, "aB1 \xE4\rX");
   EXPECT_TRUE(g_shift_seen);
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+}
+
+// The key messages a window gets for the key Q, and its characters.
+std::string g_q_keys;
+bool RecordQ(HWND, UINT msg, WPARAM w, LPARAM, LRESULT*) {
+  if ((msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) && w == 'Q')
+    g_q_keys += msg == WM_KEYDOWN ? "key " : "syskey ";
+  if (msg == WM_CHAR) g_q_keys += "char " + std::string(1, char(w)) + " ";
+  if (msg == WM_SYSCHAR) g_q_keys += "syschar ";
+  return false;
+}
+
+// AltGr arrives as Ctrl and Alt held together: the key under it is an
+// ordinary key, and its character reaches the focus as WM_CHAR. Alt alone
+// makes a system key.
+TEST_F(InputTest, CtrlWithAltTypesCharactersAltAloneMakesSystemKeys) {
+  struct Case {
+    std::vector<uint16_t> held;
+    const char* seen;
+  } const cases[] = {{{VK_CONTROL, VK_MENU}, "key char @ "},
+                     {{VK_MENU}, "syskey syschar "}};
+  g_override = RecordQ;
+  HWND w = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  SetFocus(w);
+  for (const Case& c : cases) {
+    g_q_keys.clear();
+    auto key = [](bool down, uint16_t vk, uint8_t ch) {
+      plat::InputEvent e;
+      e.kind = down ? plat::InputKind::KeyDown : plat::InputKind::KeyUp;
+      e.vk = vk;
+      e.ch = ch;
+      plat::DeliverInput(e);
+    };
+    for (uint16_t vk : c.held) key(true, vk, 0);
+    key(true, 'Q', '@');
+    key(false, 'Q', 0);
+    for (auto it = c.held.rbegin(); it != c.held.rend(); ++it)
+      key(false, *it, 0);
+    MSG msg;
+    while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    EXPECT_EQ(g_q_keys, c.seen);
+  }
 }
 
 }  // namespace
