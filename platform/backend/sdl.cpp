@@ -365,23 +365,26 @@ class Sdl final : public Backend {
     Deliver(pending_key_);
   }
 
-  // AltGr reaches the platform as Ctrl and Alt held together; the Ctrl is
-  // released only if it was ours.
-  void AltGr(bool down) {
+  // AltGr reaches the platform as Ctrl and Alt held together. The host's
+  // mode switch is AltGr at once; a right Alt is found to be one when a key
+  // pressed under it types a character of another level. The Ctrl is let go
+  // with the Alt, and only if it was ours.
+  void HoldAltGrCtrl() {
+    if (altgr_ctrl_ || (SDL_GetModState() & KMOD_CTRL)) return;
     InputEvent k;
-    k.kind = down ? InputKind::KeyDown : InputKind::KeyUp;
-    if (down && !altgr_ctrl_ && !(SDL_GetModState() & KMOD_CTRL)) {
-      k.vk = sdl::kAltGrKeys[0];
-      Deliver(k);
-      altgr_ctrl_ = true;
-    }
-    k.vk = sdl::kAltGrKeys[1];
+    k.kind = InputKind::KeyDown;
+    k.vk = sdl::kAltGrKeys[0];
     Deliver(k);
-    if (!down && altgr_ctrl_) {
-      altgr_ctrl_ = false;
-      k.vk = sdl::kAltGrKeys[0];
-      Deliver(k);
-    }
+    altgr_ctrl_ = true;
+  }
+
+  void ReleaseAltGrCtrl() {
+    if (!altgr_ctrl_) return;
+    altgr_ctrl_ = false;
+    InputEvent k;
+    k.kind = InputKind::KeyUp;
+    k.vk = sdl::kAltGrKeys[0];
+    Deliver(k);
   }
 
   void Text(const char* utf8) {
@@ -389,6 +392,8 @@ class Sdl final : public Backend {
     size_t i = 0;
     if (key_pending_ && !ansi.empty()) {
       pending_key_.ch = static_cast<uint8_t>(ansi[0]);
+      if (sdl::TypedUnderAltGr(pending_keysym_, pending_key_.ch))
+        HoldAltGrCtrl();
       i = 1;
     }
     FlushKey();
@@ -416,16 +421,15 @@ class Sdl final : public Backend {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         FlushKey();
-        if (sdl::IsAltGr(e.key.keysym)) {
-          AltGr(e.type == SDL_KEYDOWN);
-          return;
-        }
+        if (sdl::IsAltGr(e.key.keysym) && e.type == SDL_KEYDOWN)
+          HoldAltGrCtrl();
         uint16_t vk = sdl::VirtualKey(e.key.keysym);
         InputEvent k;
         k.kind = e.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
         k.vk = vk;
         if (e.type == SDL_KEYUP) {
           if (vk) Deliver(k);
+          if (sdl::MayBeAltGr(e.key.keysym)) ReleaseAltGrCtrl();
           return;
         }
         if (!vk) return;
@@ -434,6 +438,7 @@ class Sdl final : public Backend {
           Deliver(k);
         } else {
           pending_key_ = k;
+          pending_keysym_ = e.key.keysym;
           key_pending_ = true;
         }
         return;
@@ -583,6 +588,7 @@ class Sdl final : public Backend {
   bool key_pending_ = false;
   bool altgr_ctrl_ = false;  // the Ctrl that AltGr pressed for the platform
   InputEvent pending_key_;
+  SDL_Keysym pending_keysym_{};
   std::deque<Point> warps_;
   bool in_sound_ = false;
   std::deque<InputEvent> deferred_;

@@ -110,8 +110,25 @@ uint8_t ControlChar(const SDL_Keysym& key, uint16_t vk) {
   return 0;
 }
 
+const uint16_t kAltGrKeys[2] = {VK_CONTROL, VK_MENU};
+
 bool IsAltGr(const SDL_Keysym& key) { return key.sym == SDLK_MODE; }
 
-const uint16_t kAltGrKeys[2] = {VK_CONTROL, VK_MENU};
+bool MayBeAltGr(const SDL_Keysym& key) {
+  return key.sym == SDLK_MODE || key.sym == SDLK_RALT;
+}
+
+bool TypedUnderAltGr(const SDL_Keysym& key, uint8_t ch) {
+  if (!(key.mod & (KMOD_RALT | KMOD_MODE))) return false;
+  if (key.mod & (KMOD_LALT | KMOD_CTRL)) return false;
+  if (key.mod & KMOD_MODE) return true;
+  // The key's own character, in either case, is a plain Alt combination.
+  SDL_Keycode own = key.sym;
+  if (own == ch) return false;
+  if (own >= 'a' && own <= 'z' && ch == own - 'a' + 'A') return false;
+  if (own >= 0xE0 && own <= 0xFE && own != 0xF7 && ch == own - 0x20)
+    return false;
+  return true;
+}
 
 }  // namespace plat::sdl

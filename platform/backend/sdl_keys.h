@@ -16,9 +16,13 @@ uint16_t VirtualKey(const SDL_Keysym& key);
 // for it: control characters and Ctrl+letter; 0 otherwise.
 uint8_t ControlChar(const SDL_Keysym& key, uint16_t vk);
 
-// AltGr (the host's mode switch) is Ctrl and Alt held together on the
-// platform's keyboards: these two keys, pressed in this order.
-bool IsAltGr(const SDL_Keysym& key);
+// AltGr is Ctrl and Alt held together on the platform's keyboards: these
+// two keys, pressed in this order. The host's mode switch is AltGr; a right
+// Alt may be one, which shows when a key pressed under it (and under no
+// other Alt or Ctrl) types a character other than the key's own.
 extern const uint16_t kAltGrKeys[2];
+bool IsAltGr(const SDL_Keysym& key);
+bool MayBeAltGr(const SDL_Keysym& key);
+bool TypedUnderAltGr(const SDL_Keysym& key, uint8_t ch);
 
 }  // namespace plat::sdl

@@ -58,13 +58,39 @@ TEST(SdlKeys, VirtualKeysAndControlCharacters) {
   }
 }
 
-// The mode switch that layouts such as the German one put on AltGr is Ctrl
-// and Alt for the platform; the right Alt of other layouts stays Alt.
-TEST(SdlKeys, ModeSwitchIsAltGr) {
+// AltGr: the mode switch always; a right Alt when the key pressed under it
+// types another level's character. Right Alt with the key's own character,
+// and any combination with the left Alt or Ctrl, stays Alt.
+TEST(SdlKeys, AltGrByModeSwitchOrByTheCharacterTyped) {
+  using plat::sdl::TypedUnderAltGr;
   EXPECT_TRUE(plat::sdl::IsAltGr(Key(SDLK_MODE, SDL_SCANCODE_RALT)));
   EXPECT_FALSE(plat::sdl::IsAltGr(Key(SDLK_RALT, SDL_SCANCODE_RALT)));
+  EXPECT_TRUE(plat::sdl::MayBeAltGr(Key(SDLK_RALT, SDL_SCANCODE_RALT)));
+  EXPECT_FALSE(plat::sdl::MayBeAltGr(Key(SDLK_LALT, SDL_SCANCODE_LALT)));
   EXPECT_EQ(plat::sdl::kAltGrKeys[0], VK_CONTROL);
   EXPECT_EQ(plat::sdl::kAltGrKeys[1], VK_MENU);
+  struct Case {
+    const char* what;
+    SDL_Keysym key;
+    uint8_t ch;
+    bool altgr;
+  } const cases[] = {
+      {"ralt+q types @", Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT), '@', true},
+      {"ralt+e types euro", Key(SDLK_e, SDL_SCANCODE_E, KMOD_RALT), 0x80, true},
+      {"ralt+7 types {", Key(SDLK_7, SDL_SCANCODE_7, KMOD_RALT), '{', true},
+      {"mode+q", Key(SDLK_q, SDL_SCANCODE_Q, KMOD_MODE), 'q', true},
+      {"ralt+q types q", Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT), 'q', false},
+      {"ralt+shift+q types Q",
+       Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT | KMOD_LSHIFT), 'Q', false},
+      {"ralt+o umlaut types its capital",
+       Key(0xF6, SDL_SCANCODE_SEMICOLON, KMOD_RALT | KMOD_LSHIFT), 0xD6, false},
+      {"lalt+q types @", Key(SDLK_q, SDL_SCANCODE_Q, KMOD_LALT), '@', false},
+      {"ctrl+ralt+q", Key(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT | KMOD_LCTRL), '@',
+       false},
+      {"q alone", Key(SDLK_q, SDL_SCANCODE_Q), '@', false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TypedUnderAltGr(c.key, c.ch), c.altgr) << c.what;
 }
 
 }  // namespace
