@@ -68,13 +68,15 @@ bool BrushOf(DcRecord& dc, uint32_t& value) {
 // Pixels of row y whose centres lie inside the ellipse of centre (cx, cy)
 // and semi-axes (a, b): [x0, x1], empty when x1 < x0. `strict` leaves out
 // centres on the boundary.
-bool EllipseRow(double cx, double cy, double a, double b, int y, bool strict,
-                int& x0, int& x1) {
+// Inlined, so that a / b and b * b are worked out once per shape, not per row.
+[[gnu::always_inline]] inline bool EllipseRow(double cx, double cy, double a,
+                                              double b, int y, bool strict,
+                                              int& x0, int& x1) {
   if (a <= 0 || b <= 0) return false;
-  double dy = (y + 0.5 - cy) / b;
-  double q = 1.0 - dy * dy;
+  double dy = y + 0.5 - cy;
+  double q = b * b - dy * dy;
   if (q < 0 || (strict && q <= 0)) return false;
-  double hw = a * std::sqrt(q);
+  double hw = a / b * std::sqrt(q);
   if (strict) {
     x0 = static_cast<int>(std::floor(cx - hw - 0.5 + kEps)) + 1;
     x1 = static_cast<int>(std::ceil(cx + hw - 0.5 - kEps)) - 1;
@@ -242,12 +244,25 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   double ai = pen.none ? ao : a - half, bi = pen.none ? bo : b - half;
   int y0, y1;
   RowRange(s, cy - bo, cy + bo, y0, y1);
+  // The rows' bounds first, in a loop of their own: each row's arithmetic
+  // is independent of the others', so the rows overlap in the processor
+  // instead of waiting on the painting between them.
+  struct RowBounds {
+    int o0, o1, i0, i1;
+    bool outer, hole;
+  };
+  std::vector<RowBounds> rows(y1 >= y0 ? y1 - y0 + 1 : 0);
+  for (int y = y0; y <= y1; ++y) {
+    RowBounds& b = rows[y - y0];
+    b.outer = EllipseRow(cx, cy, ao, bo, y, false, b.o0, b.o1);
+    b.hole = EllipseRow(cx, cy, ai, bi, y, !pen.none, b.i0, b.i1);
+  }
   SpanPainter out(*r);
   for (int y = y0; y <= y1; ++y) {
-    int o0, o1;
-    if (!EllipseRow(cx, cy, ao, bo, y, false, o0, o1)) continue;
-    int i0, i1;
-    bool hole = EllipseRow(cx, cy, ai, bi, y, !pen.none, i0, i1);
+    const RowBounds& b = rows[y - y0];
+    if (!b.outer) continue;
+    int o0 = b.o0, o1 = b.o1, i0 = b.i0, i1 = b.i1;
+    bool hole = b.hole;
     if (pen.none) {
       if (fill) out.Span(y, o0, o1, brush);
       continue;
