@@ -251,7 +251,10 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     int o0, o1, i0, i1;
     bool outer, hole;
   };
-  std::vector<RowBounds> rows(y1 >= y0 ? y1 - y0 + 1 : 0);
+  // Kept between calls (the platform draws on one thread), so that the
+  // lens, drawn at every tick, allocates nothing here.
+  static std::vector<RowBounds> rows;
+  rows.resize(y1 >= y0 ? y1 - y0 + 1 : 0);
   for (int y = y0; y <= y1; ++y) {
     RowBounds& b = rows[y - y0];
     b.outer = EllipseRow(cx, cy, ao, bo, y, false, b.o0, b.o1);
@@ -261,19 +264,17 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   for (int y = y0; y <= y1; ++y) {
     const RowBounds& b = rows[y - y0];
     if (!b.outer) continue;
-    int o0 = b.o0, o1 = b.o1, i0 = b.i0, i1 = b.i1;
-    bool hole = b.hole;
     if (pen.none) {
-      if (fill) out.Span(y, o0, o1, brush);
+      if (fill) out.Span(y, b.o0, b.o1, brush);
       continue;
     }
-    if (!hole) {
-      out.Span(y, o0, o1, pen.value);
+    if (!b.hole) {
+      out.Span(y, b.o0, b.o1, pen.value);
       continue;
     }
-    out.Span(y, o0, i0 - 1, pen.value);
-    out.Span(y, i1 + 1, o1, pen.value);
-    if (fill) out.Span(y, i0, i1, brush);
+    out.Span(y, b.o0, b.i0 - 1, pen.value);
+    out.Span(y, b.i1 + 1, b.o1, pen.value);
+    if (fill) out.Span(y, b.i0, b.i1, brush);
   }
   return TRUE;
 }
