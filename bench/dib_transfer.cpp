@@ -10,7 +10,7 @@
 
 #include "core/runtime.h"
 #include "core/screen.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/for_user.h"
 #include "gdi_ratio.h"
 #include "win.h"
 

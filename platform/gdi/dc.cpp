@@ -353,6 +353,27 @@ void DeleteScreenDC(HDC dc) {
   if (r && r->kind == DcKind::kScreen) EndDc(dc);
 }
 
+void FollowScreenDC(HDC dc, std::span<const PixelRect> visible,
+                    const PixelRect* client) {
+  DcRecord* rec = GetDc(dc);
+  if (!rec) return;
+  // Only a DC without a clip of its own follows: its clip is its area.
+  bool plain = rec->state.clip.size() == rec->visible.size();
+  for (size_t i = 0; plain && i < rec->visible.size(); ++i) {
+    const PixelRect& a = rec->visible[i];
+    const PixelRect& b = rec->state.clip[i];
+    plain = a.left == b.left && a.top == b.top && a.right == b.right &&
+            a.bottom == b.bottom;
+  }
+  if (!plain) return;
+  rec->visible.assign(visible.begin(), visible.end());
+  rec->state.clip = rec->visible;
+  if (client) {
+    rec->origin_x = client->left;
+    rec->origin_y = client->top;
+  }
+}
+
 HDC CreateSurfaceDC(std::unique_ptr<Surface> surface,
                     std::shared_ptr<void> keep_alive) {
   if (!surface) return HDC();

@@ -4,7 +4,11 @@
 #include <algorithm>
 
 #include "core/handle_table.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/dc_state.h"
+#include "gdi/for_user.h"
+#include "gdi/objects.h"
+#include "gdi/surface.h"
+#include "gdi/text_paint.h"
 
 namespace plat::gdi {
 

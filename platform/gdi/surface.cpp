@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "gdi/gdi_internal.h"
+#include "gdi/surface.h"
 
 namespace plat::gdi {
 namespace {

@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "gdi/dc_state.h"
 #include "gdi/font_raster.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/objects.h"
 #include "gdi/text_layout.h"
+#include "gdi/text_paint.h"
 
 namespace plat::gdi {
 namespace {

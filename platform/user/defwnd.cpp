@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <map>
 
-#include "user/gdi_link.h"
 #include "user/user_internal.h"
 
 namespace plat::user {

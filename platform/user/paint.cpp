@@ -6,7 +6,8 @@
 #include <map>
 
 #include "core/runtime.h"
-#include "user/gdi_link.h"
+#include "gdi/for_user.h"
+#include "kernel/modules.h"
 #include "user/user_internal.h"
 
 namespace plat::user {
@@ -105,30 +106,15 @@ std::vector<PixelRect> ClientVisible(const Window& w);
 void LayoutChanged() {
   for (auto& [value, owner] : g_dcs) {
     if (!owner.follows) continue;
-    plat::gdi::DcRecord* rec = plat::gdi::GetDc(HDC(value));
     Window* w = Get(owner.hwnd);
-    if (!rec) continue;
     std::vector<PixelRect> vis;
     Rect c;
     if (w) {
       c = ClientScreenRect(*w);
       vis = ClientVisible(*w);
     }
-    // Only a DC without a clip of its own follows: its clip is its area.
-    bool plain = rec->state.clip.size() == rec->visible.size();
-    for (size_t i = 0; plain && i < rec->visible.size(); ++i) {
-      const PixelRect& a = rec->visible[i];
-      const PixelRect& b = rec->state.clip[i];
-      plain = a.left == b.left && a.top == b.top && a.right == b.right &&
-              a.bottom == b.bottom;
-    }
-    if (!plain) continue;
-    rec->visible = vis;
-    rec->state.clip = vis;
-    if (w) {
-      rec->origin_x = c.left;
-      rec->origin_y = c.top;
-    }
+    PixelRect client = c.Pixel();
+    plat::gdi::FollowScreenDC(HDC(value), vis, w ? &client : nullptr);
   }
 }
 

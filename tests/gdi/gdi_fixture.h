@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/screen.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/dc_state.h"
+#include "gdi/for_user.h"
+#include "gdi/objects.h"
+#include "gdi/text_paint.h"
 #include "support/platform_test.h"
 #include "win.h"
 

@@ -1,0 +1,201 @@
+// Creation and destruction of windows: CreateWindowEx with its messages
+// and trace line, DestroyWindow (owned popups first, children, then the
+// window), and the end of every window at stop.
+#include <algorithm>
+
+#include "core/runtime.h"
+#include "user/window_internal.h"
+
+namespace plat::user {
+
+void FreeWindow(HWND hwnd) {
+  ForgetWindow(hwnd);
+  ForgetMenus(hwnd);
+  ReleaseWindowDCs(hwnd);
+  if (HandleTable<Window>* table = WindowTable()) table->Remove(hwnd.value);
+}
+
+namespace {
+
+// The destruction of one window and its children, after it was hidden:
+// WM_DESTROY to the window, then the children are destroyed, then
+// WM_NCDESTROY, and the handle is freed.
+void DestroyTree(HWND hwnd) {
+  Window* w = Get(hwnd);
+  if (!w) return;
+  w->destroying = true;
+  WindowGone(hwnd);
+  Call(hwnd, WM_DESTROY, 0, 0);
+  w = Get(hwnd);
+  if (!w) return;
+  std::vector<HWND> kids = w->children;
+  for (HWND c : kids) {
+    Window* cw = Get(c);
+    if (cw && !cw->destroying) DestroyTree(c);
+  }
+  w = Get(hwnd);
+  if (!w) return;
+  Call(hwnd, WM_NCDESTROY, 0, 0);
+  trace::Line("window-destroy").Num("hwnd", hwnd.value);
+  w = Get(hwnd);
+  if (!w) return;
+  Unlink(*w);
+  FreeWindow(hwnd);
+}
+
+}  // namespace
+}  // namespace plat::user
+
+using namespace plat;
+using namespace plat::user;
+using plat::trace::Line;
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
+                    int x, int y, int width, int height, HWND parent,
+                    HMENU menu, HINSTANCE inst, void FAR* param) {
+  HandleTable<Window>* table = WindowTable();
+  if (!table || !className) return HWND();
+  std::string scratch;
+  WndClass* cls = FindClass(NameOf(className, scratch), inst);
+  if (!cls) return HWND();
+  HWND owner;
+  if (style & WS_CHILD) {
+    if (!Get(parent)) return HWND();
+  } else {
+    if (parent && !Get(parent)) return HWND();
+    owner = TopLevelOf(parent);
+    parent = HWND();
+  }
+  if (x == CW_USEDEFAULT) x = y = 0;
+  if (width == CW_USEDEFAULT) {
+    width = TheScreen().Width() * 3 / 4;
+    height = TheScreen().Height() * 3 / 4;
+  }
+  // Coordinates live in 16 bits, as on the platform.
+  x = std::clamp(x, -0x8000, 0x7FFF);
+  y = std::clamp(y, -0x8000, 0x7FFF);
+  width = std::clamp(width, 0, 0x7FFF);
+  height = std::clamp(height, 0, 0x7FFF);
+
+  auto wp = std::make_unique<Window>();
+  Window* w = wp.get();
+  uint16_t value = table->Add(std::move(wp));
+  if (!value) return HWND();
+  HWND hwnd(value);
+  w->hwnd = hwnd;
+  w->cls = cls;
+  w->proc = cls->proc;
+  w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+  w->exstyle = exStyle;
+  w->parent = parent;
+  w->owner = owner;
+  w->inst = inst;
+  if (style & WS_CHILD) {
+    w->id = menu.value;
+  } else {
+    w->menu = menu;
+  }
+  w->rect = {x, y, x + width, y + height};
+  w->text = title ? title : "";
+  w->extra.assign(static_cast<size_t>(cls->wnd_extra), 0);
+  Link(*w);
+
+  CREATESTRUCT cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = inst;
+  cs.hMenu = menu;
+  cs.hwndParent = (style & WS_CHILD) ? parent : owner;
+  cs.cy = static_cast<int16_t>(height);
+  cs.cx = static_cast<int16_t>(width);
+  cs.y = static_cast<int16_t>(y);
+  cs.x = static_cast<int16_t>(x);
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = title;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  LPARAM lcs = PtrToLParam(&cs);
+
+  if (!Call(hwnd, WM_NCCREATE, 0, lcs)) {
+    if (Get(hwnd)) {
+      trace::Line("window-destroy").Num("hwnd", hwnd.value);
+      Unlink(*Get(hwnd));
+      FreeWindow(hwnd);
+    }
+    return HWND();
+  }
+  if (!Get(hwnd)) return HWND();
+  {
+    Line line("window-create");
+    line.Num("hwnd", hwnd.value)
+        .Text("class", cls->name)
+        .Text("caption", w->text)
+        .Hex("style", style, 8)
+        .Hex("exstyle", exStyle, 8);
+    TraceRect(line, ScreenRect(*w));
+  }
+  if (Call(hwnd, WM_CREATE, 0, lcs) == -1) {
+    if (Get(hwnd)) {
+      DestroyTree(hwnd);
+    }
+    return HWND();
+  }
+  w = Get(hwnd);
+  if (!w) return HWND();
+  w->created = true;
+  Rect cr = ClientScreenRect(*w);
+  Call(hwnd, WM_SIZE, 0,
+       MAKELONG(static_cast<WORD>(cr.right - cr.left),
+                static_cast<WORD>(cr.bottom - cr.top)));
+  if (!Get(hwnd)) return HWND();
+  {
+    Rect pc = (w->style & WS_CHILD) && Get(w->parent)
+                  ? ClientScreenRect(*Get(w->parent))
+                  : Rect{};
+    Call(hwnd, WM_MOVE, 0,
+         MAKELONG(static_cast<WORD>(cr.left - pc.left),
+                  static_cast<WORD>(cr.top - pc.top)));
+  }
+  if (!Get(hwnd)) return HWND();
+  if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY))
+    Call(parent, WM_PARENTNOTIFY, WM_CREATE, MAKELONG(w->id, hwnd.value));
+  if (!Get(hwnd)) return HWND();
+  if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNORMAL);
+  return Get(hwnd) ? hwnd : HWND();
+}
+
+HWND CreateWindow(LPCSTR className, LPCSTR title, DWORD style, int x, int y,
+                  int width, int height, HWND parent, HMENU menu,
+                  HINSTANCE inst, void FAR* param) {
+  return CreateWindowEx(0, className, title, style, x, y, width, height, parent,
+                        menu, inst, param);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+  Window* w = Get(hwnd);
+  if (!w) return FALSE;
+  if (w->destroying) return TRUE;
+  w->destroying = true;
+  // Owned popups go first.
+  std::vector<HWND> owned;
+  for (HWND h : TopLevel()) {
+    Window* o = Get(h);
+    if (o && o->owner == hwnd) owned.push_back(h);
+  }
+  for (HWND h : owned) DestroyWindow(h);
+  w = Get(hwnd);
+  if (!w) return TRUE;
+  if ((w->style & WS_CHILD) && !(w->exstyle & WS_EX_NOPARENTNOTIFY))
+    Call(w->parent, WM_PARENTNOTIFY, WM_DESTROY, MAKELONG(w->id, hwnd.value));
+  w = Get(hwnd);
+  if (!w) return TRUE;
+  if (w->style & WS_VISIBLE) {
+    Rect old = ScreenRect(*w);
+    bool was_visible = ReallyVisible(*w);
+    w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    WindowGone(hwnd);
+    if (was_visible) Expose(old);
+  }
+  DestroyTree(hwnd);
+  LayoutChanged();
+  return TRUE;
+}
