@@ -1,5 +1,4 @@
-// Surfaces: how GDI stores pixels, whatever format a caller sees.
-//
+// Surfaces: how GDI stores pixels.
 //
 // Whatever format a caller sees (24-bit compatible bitmaps, 1-bit,
 // 4 planes of 1 bit, 8 bits, packed DIBs), pixels live in a `Surface`:
@@ -14,12 +13,6 @@
 // whose first row pointer is its last row in memory and whose stride is
 // negative. Raster code reads and writes any format; the fast paths are
 // kXrgb32 <-> kXrgb32 and kIndex8 <-> kIndex8.
-#pragma once
-
-#include <cstddef>
-#include <cstdint>
-#include <memory>
-#include <span>
 #pragma once
 
 #include <cstddef>
