@@ -2,13 +2,17 @@
 // what is due next, input from a script, snapshots to PNG or BMP files.
 #include "backend/headless.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -337,6 +341,35 @@ bool Parse(std::string_view text, std::vector<Step>& out, std::string& error) {
   return true;
 }
 
+// The script file's text; false with the reason when it cannot be read
+// whole (a directory, a read error, a file too large to be a script).
+bool ReadScript(const std::string& path, std::string& text, std::string& why) {
+  constexpr size_t kMaxScript = size_t{64} << 20;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    why = "cannot be read: it is a directory";
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::string("cannot be read: ") + std::strerror(errno);
+    if (n > 0 && text.size() + static_cast<size_t>(n) > kMaxScript)
+      why = "is too large for a script";
+    if (n <= 0 || !why.empty()) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  close(fd);
+  return why.empty();
+}
+
 bool WriteBmp(const Screen& s, const std::string& path) {
   int w = s.Width(), h = s.Height();
   size_t row = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
@@ -425,16 +458,9 @@ class Headless final : public Backend {
                                 : headless::RunOut::kQuit;
     g_exit_at_limit = o.exit_at_limit;
     if (!o.script_path.empty()) {
-      std::ifstream in(o.script_path, std::ios::binary);
-      if (!in) {
-        g_script_error = o.script_path + ": cannot be read";
-      } else {
-        std::stringstream ss;
-        ss << in.rdbuf();
-        std::string err;
-        if (!Parse(ss.str(), steps_, err))
-          g_script_error = o.script_path + ": " + err;
-      }
+      std::string text, err;
+      if (!ReadScript(o.script_path, text, err) || !Parse(text, steps_, err))
+        g_script_error = o.script_path + ": " + err;
     }
   }
   ~Headless() override {
@@ -533,6 +559,8 @@ class Headless final : public Backend {
       limit_reached = true;
       finished_ = true;
       if (g_exit_at_limit) {
+        TraceLive();  // what the run still held when it was ended
+        trace::Close();
         std::fflush(stdout);
         std::fflush(stderr);
         std::_Exit(124);

@@ -11,6 +11,7 @@ namespace plat::trace {
 namespace {
 
 FILE* g_file = nullptr;
+std::string g_path;
 bool g_capture = false;
 std::string g_captured;
 
@@ -19,6 +20,7 @@ std::string g_captured;
 void Open(const std::string& path) {
   Close();
   if (path.empty()) return;
+  g_path = path;
   g_file = std::fopen(path.c_str(), "w");
   if (!g_file) {
     std::fprintf(stderr, "quib: the trace cannot be written to %s: %s\n",
@@ -52,7 +54,13 @@ Line::Line(std::string_view event) {
 Line::~Line() {
   if (!Enabled()) return;
   text_ += '\n';
-  if (g_file) std::fputs(text_.c_str(), g_file);
+  // A trace that stops taking lines (a full disk) is named once; the run
+  // goes on without it.
+  if (g_file && std::fputs(text_.c_str(), g_file) == EOF) {
+    std::fprintf(stderr, "quib: the trace cannot be written to %s: %s\n",
+                 g_path.c_str(), std::strerror(errno));
+    Close();
+  }
   if (g_capture) g_captured += text_;
 }
 

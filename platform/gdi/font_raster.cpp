@@ -55,24 +55,31 @@ const char* FamilyFor(std::string_view face) {
 using Key = std::tuple<std::string, int, int, bool>;
 using RequestKey = std::tuple<std::string, int, bool, bool>;
 
-// The library and everything opened with it, given back in order at exit.
-struct FreeTypeLibrary {
+// FreeType and fontconfig, given back when the last face opened with them
+// has gone: every face holds a share, so fonts that outlive the cache (a
+// process ending with the platform still started) close their faces first.
+struct LibraryHandle {
   FT_Library lib = nullptr;
   bool fc_ok = false;
-  std::map<Key, std::shared_ptr<Sized>> cache;
-  std::map<RequestKey, std::shared_ptr<Sized>> asked;
-  FreeTypeLibrary() {
+  LibraryHandle() {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
     fc_ok = FcInit() == FcTrue;
   }
-  ~FreeTypeLibrary() {
-    asked.clear();
-    cache.clear();  // the faces go before the library
+  ~LibraryHandle() {
     if (lib) FT_Done_FreeType(lib);
     // Gives back fontconfig's configuration, so a leak check at exit sees
     // nothing of ours.
     if (fc_ok) FcFini();
   }
+};
+
+// The library and the faces opened with it.
+struct FreeTypeLibrary {
+  std::shared_ptr<LibraryHandle> handle = std::make_shared<LibraryHandle>();
+  FT_Library lib = handle->lib;
+  bool fc_ok = handle->fc_ok;
+  std::map<Key, std::shared_ptr<Sized>> cache;
+  std::map<RequestKey, std::shared_ptr<Sized>> asked;
 };
 
 FreeTypeLibrary& Library() {
@@ -110,7 +117,9 @@ std::string FindFile(const char* family, bool bold) {
 // One face file opened at one em size.
 class FreeTypeSized final : public Sized {
  public:
-  FreeTypeSized(FT_Face face, int em, int weight, bool italic) : face_(face) {
+  FreeTypeSized(FT_Face face, std::shared_ptr<LibraryHandle> library, int em,
+                int weight, bool italic)
+      : face_(face), library_(std::move(library)) {
     double narrow = weight >= 600 ? kBoldWidthScale : kWidthScale;
     int x_em = std::max(1, static_cast<int>(std::lround(em * narrow)));
     FT_Set_Pixel_Sizes(face_, static_cast<FT_UInt>(x_em),
@@ -187,6 +196,7 @@ class FreeTypeSized final : public Sized {
   }
 
   FT_Face face_;
+  std::shared_ptr<LibraryHandle> library_;  // outlives the face
   Metrics m_;
   std::array<std::optional<Glyph>, 256> glyphs_;
 };
@@ -255,8 +265,8 @@ std::shared_ptr<Sized> OpenUncached(const char* family, const Request& request,
     return it->second;
   }
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
-  auto sized =
-      std::make_shared<FreeTypeSized>(face, em, weight, request.italic);
+  auto sized = std::make_shared<FreeTypeSized>(face, Library().handle, em,
+                                               weight, request.italic);
   // Few sizes are ever asked for; keep the cache from growing without end.
   if (cache.size() >= 64) cache.clear();
   cache.emplace(key, sized);

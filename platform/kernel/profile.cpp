@@ -14,7 +14,10 @@
 // byte of the file. The new text goes to a temporary file beside the old
 // one, is flushed to disk and renamed over it, so a failed write leaves the
 // old file whole. New files are readable by their user only. A lock file in
-// the directory (flock) serialises read-modify-write between processes.
+// the directory (flock) serialises read-modify-write between processes;
+// under it, a write first removes the temporary files of writes that were
+// killed halfway.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -184,7 +187,10 @@ class Profile {
 };
 
 // Copies `s` into out[size], cut to fit with its NUL; answers the length.
+// A value holding a NUL byte (a damaged file) ends there: the caller gets
+// the text it can see, and its length.
 int CopyOut(std::string_view s, LPSTR out, int size) {
+  s = s.substr(0, s.find('\0'));
   size_t n = s.size() < static_cast<size_t>(size - 1)
                  ? s.size()
                  : static_cast<size_t>(size - 1);
@@ -237,6 +243,14 @@ std::string_view LineEndOf(std::string_view text) {
   return (nl > 0 && text[nl - 1] == '\r') ? "\r\n" : "\n";
 }
 
+// Ends the last line of `out` when it has no line end, before a line is
+// added after it: a lone CR at the end becomes CR LF, anything else gets
+// the file's line end.
+void EndLastLine(std::string& out, std::string_view eol) {
+  if (out.empty() || out.back() == '\n') return;
+  out.append(out.back() == '\r' ? std::string_view("\n") : eol);
+}
+
 bool HasLineBreak(std::string_view s) {
   return s.find('\n') != s.npos || s.find('\r') != s.npos;
 }
@@ -263,7 +277,7 @@ std::optional<std::string> Edit(std::string_view text, std::string_view section,
   if (!header) {
     if (!value) return std::nullopt;  // nothing to delete
     out.append(text);
-    if (!out.empty() && out.back() != '\n') out.append(eol);
+    EndLastLine(out, eol);
     if (!lines.empty() && !Trim(p.LineText(lines.size() - 1)).empty())
       out.append(eol);  // a blank line before the new section
     out.append("[").append(section).append("]").append(eol);
@@ -294,7 +308,7 @@ std::optional<std::string> Edit(std::string_view text, std::string_view section,
     if (!Trim(p.LineText(i)).empty()) after = i;
   const Line& l = lines[after];
   out.append(text.substr(0, l.next));
-  if (l.next == l.end) out.append(eol);  // the last line had no line end
+  EndLastLine(out, eol);  // the last line may have had no line end
   out.append(entry).append(eol);
   out.append(text.substr(l.next));
   return out;
@@ -334,11 +348,30 @@ bool WriteAll(int fd, std::string_view s) {
   return true;
 }
 
+// The name every temporary file of a write begins with.
+constexpr std::string_view kTempPrefix = ".quib-profile-";
+
+// Removes the temporary files that writes killed halfway left behind (they
+// may hold a copy of the settings). Called under the directory's lock: no
+// live write has a temporary file then, so every one there is stale.
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (const dirent* e = readdir(d)) {
+    std::string_view name(e->d_name);
+    if (name.size() > kTempPrefix.size() && name.starts_with(kTempPrefix))
+      stale.emplace_back(name);
+  }
+  for (const std::string& name : stale) unlinkat(dirfd(d), name.c_str(), 0);
+  closedir(d);
+}
+
 // Replaces the file at `path` by `text`: temporary file beside it, flushed,
 // renamed over it. `mode` is that of the old file, 0600 for a new one.
 bool ReplaceFile(const std::string& dir, const std::string& path,
                  std::string_view text, mode_t mode) {
-  std::string tmp = dir + "/.quib-profile-XXXXXX";
+  std::string tmp = dir + "/" + std::string(kTempPrefix) + "XXXXXX";
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fchmod(fd, mode) == 0;
@@ -456,6 +489,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value,
   if (!pk::detail::EnsureSettingsDir(dir)) return FALSE;
   pk::ProfileLock lock(dir);
   if (!lock.held()) return FALSE;
+  pk::RemoveStaleTemporaries(dir);
   std::string text;
   pk::ReadResult r = pk::ReadWhole(*path, text);
   if (r == pk::ReadResult::kFailed) return FALSE;

@@ -75,7 +75,13 @@ DialogState& AddDialog(HWND h) {
   return *slot;
 }
 
-void ForgetDialog(HWND h) { g_dialogs.erase(h.value); }
+void ForgetDialog(HWND h) {
+  DialogState* s = Find(h);
+  if (!s) return;
+  if (s->frame) s->frame->destroyed = true;
+  if (s->own_font && s->font) DeleteObject(HGDIOBJ(s->font));
+  g_dialogs.erase(h.value);
+}
 
 std::vector<HWND> AllDialogs() {
   std::vector<HWND> all;

@@ -42,6 +42,11 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
 int RunModal(HWND dlg, HWND owner, const std::vector<HWND>& also_disable,
              const std::string& trace_id);
 
+// The window is going, whatever its class (a template may name one that
+// never calls the dialog procedure): its dialog state and font go with it,
+// and a modal loop running it ends.
+void ForgetDialog(HWND hwnd);
+
 // True when `hwnd` is a dialog window of ours.
 bool IsDialogWindow(HWND hwnd);
 // The 3D look for a dialog or one of its controls.

@@ -33,7 +33,6 @@ struct DialogState {
 /* ---- the dialogs' records (dialog_create.cpp) ---- */
 DialogState* Find(HWND h);       // nullptr when `h` is no dialog of ours
 DialogState& AddDialog(HWND h);  // a fresh record for `h`
-void ForgetDialog(HWND h);
 std::vector<HWND> AllDialogs();
 
 /* ---- controls and focus (dialog_keys.cpp) ---- */

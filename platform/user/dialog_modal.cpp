@@ -78,12 +78,9 @@ LRESULT DefaultHandling(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return s->def_id ? MAKELONG(s->def_id, DC_HASDEFID) : 0;
     case WM_GETFONT:
       return s->font.value;
-    case WM_NCDESTROY: {
-      if (s->frame) s->frame->destroyed = true;
-      if (s->own_font && s->font) DeleteObject(HGDIOBJ(s->font));
+    case WM_NCDESTROY:
       ForgetDialog(dlg);
       return DefWindowProc(dlg, msg, wParam, lParam);
-    }
     default:
       break;
   }

@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "core/runtime.h"
+#include "user/dialog_internal.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
 
 void FreeWindow(HWND hwnd) {
+  dialogs::ForgetDialog(hwnd);
   ForgetWindow(hwnd);
   ForgetMenus(hwnd);
   ReleaseWindowDCs(hwnd);

@@ -379,6 +379,22 @@ TEST_F(DialogTest, BadHandlesAndMissingControlsAnswerQuietly) {
   EXPECT_NE(Trace().find("messagebox owner=0 "), std::string::npos);
 }
 
+// A template naming a class that never calls the dialog procedure: when
+// its window goes (Alt+F4 here), the modal loop ends at once and the
+// dialog's font and state go with it.
+TEST_F(DialogTest, AForeignClassDialogEndsWhenItsWindowGoes) {
+  plat::LiveCounts before = plat::CountLive();
+  int result = 0;
+  Drive({{"key alt+F4", nullptr}}, [&] {
+    result = DialogBox(Inst(), MAKEINTRESOURCE(500), HWND(), nullptr);
+  });
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(plat::headless::LimitReached());
+  plat::LiveCounts after = plat::CountLive();
+  EXPECT_EQ(after.gdi, before.gdi);
+  EXPECT_NE(Trace().find("dialog-end id=500 result=-1"), std::string::npos);
+}
+
 TEST_F(DialogTest, MissingTemplateFailsWithoutAWindow) {
   long windows = plat::CountLive().windows;
   EXPECT_EQ(DialogBox(Inst(), MAKEINTRESOURCE(999), HWND(), nullptr), -1);

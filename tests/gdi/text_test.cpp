@@ -1,7 +1,10 @@
 // Fonts and text: metrics of the dialog font, extents, mnemonics, word
 // wrap, measuring and alignment in DrawText, background modes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,25 @@ class Text : public GdiTest {
 HFONT DialogFont(const char* face, int weight = FW_NORMAL) {
   return CreateFont(-11, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                     VARIABLE_PITCH | FF_SWISS, face);
+}
+
+// A process may end with the platform still started and fonts still made:
+// the faces close before the font library, so the exit is clean.
+TEST_F(Text, ExitWithFontsStillMadeIsClean) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    HDC dc = Page(80, 20);
+    HFONT font = CreateFont(-15, 0, 0, 0, FW_BOLD, TRUE, 0, 0, ANSI_CHARSET, 0,
+                            0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    SelectObject(dc, HGDIOBJ(font));
+    TextOut(dc, 0, 0, "Quib", 4);
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(Text, DialogFontHasThePlatformsMetrics) {

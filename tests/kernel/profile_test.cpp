@@ -3,12 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/trace.h"
 #include "kernel/testing.h"
@@ -320,6 +322,54 @@ TEST_F(Profile, BadFilesReadWithoutHarmAndKeepTheirBytes) {
   EXPECT_EQ(
       Get(),
       "[ScreenSaver.Quib]\r\nSound=5\r\n[ScreenSaver.Quib]\r\nSound=0\r\n");
+}
+
+// Damaged last lines: a line added after a last line that has no line end
+// (or only a lone CR) must not glue onto it; a value holding a NUL reads
+// as the text before it, and its length.
+TEST_F(Profile, AddedLinesEndTheLastLineFirst) {
+  struct {
+    std::string before;
+    const char *sec, *key;
+    std::string want;
+  } cases[] = {
+      {"[a]\r\nx=1\r", "a", "k", "[a]\r\nx=1\r\nk=v\r\n"},
+      {"[a]\r\nx=1\r", "b", "k", "[a]\r\nx=1\r\n\r\n[b]\r\nk=v\r\n"},
+      {"[a]\nx=1", "a", "k", "[a]\nx=1\nk=v\n"},
+      {"[a]\nx=1\r", "a", "k", "[a]\nx=1\r\nk=v\n"},
+      {"[a]", "a", "k", "[a]\r\nk=v\r\n"},
+  };
+  for (const auto& c : cases) {
+    Put(c.before);
+    ASSERT_TRUE(WritePrivateProfileString(c.sec, c.key, "v", "control.ini"));
+    EXPECT_EQ(Get(), c.want) << c.before;
+    EXPECT_EQ(Str(c.sec, c.key), "v") << c.before;
+    if (c.before.find("x=") != std::string::npos) {
+      EXPECT_EQ(Str("a", "x"), "1") << c.before;
+    }
+  }
+  Put(std::string("[a]\nx=ab\0cd\n", 12));
+  int n = 0;
+  EXPECT_EQ(Str("a", "x", "DEF", 64, &n), "ab");
+  EXPECT_EQ(n, 2);
+}
+
+// A write killed halfway leaves its temporary file; the next write removes
+// it (and every other one of ours), whatever it held.
+TEST_F(Profile, StaleTemporariesGoAtTheNextWrite) {
+  Put("[S]\nPassword=ALT\n");
+  for (const char* name : {".quib-profile-ab12CD", ".quib-profile-x"})
+    Put("[ScreenSaver]\nPassword=SECRET\n", name);
+  Put("keep", ".quib-profile-");  // not one of ours: no suffix
+  Put("keep", "other.ini");
+  EXPECT_TRUE(WritePrivateProfileString("S", "Password", "NEU", "control.ini"));
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(WinDir()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".quib-profile-", "control.ini",
+                                      "other.ini", "quib-profile.lock"}));
 }
 
 TEST_F(Profile, TwoProcessesWritingDifferentKeysLoseNeither) {

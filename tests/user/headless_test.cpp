@@ -73,8 +73,11 @@ TEST(ScriptedRun, ARunThatNeverEndsStopsAtTheLimit) {
   quibtest::QuibResult r =
       RunProbe("key RETURN\nwait 100\n", {"/forever"}, 3000);
   EXPECT_EQ(r.exit_code, 124) << r.stderr_text;
-  ASSERT_FALSE(r.trace.empty());
-  EXPECT_EQ(r.trace.back(), "limit");
+  // `limit`, then what the run still held, both at the limit.
+  ASSERT_GE(r.trace.size(), 2u);
+  EXPECT_EQ(r.trace[r.trace.size() - 2], "limit");
+  EXPECT_EQ(r.trace.back().rfind("live objects=", 0), 0u) << r.trace.back();
+  EXPECT_EQ(r.times[r.times.size() - 2], 3000);
   EXPECT_EQ(r.times.back(), 3000);
   for (auto& l : r.trace) EXPECT_NE(l.rfind("exit", 0), 0u) << l;
   quibtest::RemoveTree(r.dir);
