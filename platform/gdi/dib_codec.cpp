@@ -1,6 +1,7 @@
 #include "gdi/dib_codec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -158,44 +159,22 @@ void PackIndices(int bit_count, const uint8_t* in, int n, uint8_t* row,
 }
 
 void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
-  std::memset(row, 0, stride);
   uint8_t* p = row;
-  for (int i = 0; i < n; ++i, p += 3) {
+  int i = 0;
+  // Four pixels make three words (stored as the little-endian host does).
+  static_assert(std::endian::native == std::endian::little);
+  for (; i + 4 <= n; i += 4, p += 12) {
+    const uint32_t a = in[i] & 0xFFFFFF, b = in[i + 1] & 0xFFFFFF,
+                   c = in[i + 2] & 0xFFFFFF, d = in[i + 3] & 0xFFFFFF;
+    const uint32_t w[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+    std::memcpy(p, w, 12);
+  }
+  for (; i < n; ++i, p += 3) {
     p[0] = static_cast<uint8_t>(in[i]);
     p[1] = static_cast<uint8_t>(in[i] >> 8);
     p[2] = static_cast<uint8_t>(in[i] >> 16);
   }
-}
-
-NearestColor::NearestColor(std::span<const uint32_t> table)
-    : table_(table.begin(),
-             table.begin() + std::min<size_t>(table.size(), 256)) {
-  if (table_.empty()) table_.push_back(0);
-}
-
-uint8_t NearestColor::Index(uint32_t xrgb) {
-  xrgb &= 0xFFFFFF;
-  uint32_t slot = (xrgb ^ (xrgb >> 12) ^ (xrgb >> 7)) & 4095;
-  if (used_[slot] && keys_[slot] == xrgb) return values_[slot];
-  int r = (xrgb >> 16) & 0xFF, g = (xrgb >> 8) & 0xFF, b = xrgb & 0xFF;
-  uint32_t best = std::numeric_limits<uint32_t>::max();
-  uint8_t best_i = 0;
-  for (size_t i = 0; i < table_.size(); ++i) {
-    uint32_t c = table_[i];
-    int dr = r - static_cast<int>((c >> 16) & 0xFF);
-    int dg = g - static_cast<int>((c >> 8) & 0xFF);
-    int db = b - static_cast<int>(c & 0xFF);
-    uint32_t d = static_cast<uint32_t>(dr * dr + dg * dg + db * db);
-    if (d < best) {
-      best = d;
-      best_i = static_cast<uint8_t>(i);
-      if (d == 0) break;
-    }
-  }
-  used_[slot] = true;
-  keys_[slot] = xrgb;
-  values_[slot] = best_i;
-  return best_i;
+  std::memset(p, 0, stride - static_cast<size_t>(p - row));
 }
 
 bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,

@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "gdi/nearest_color.h"
+
 namespace plat::gdi::dib {
 
 // The largest width or height a transfer accepts. Rows and images above
@@ -77,20 +79,6 @@ void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
 void PackIndices(int bit_count, const uint8_t* in, int n, uint8_t* row,
                  uint32_t stride);
 void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride);
-
-// Maps colours to the nearest entry of a colour table (squared distance in
-// RGB, the first of equals), remembering recent answers.
-class NearestColor {
- public:
-  explicit NearestColor(std::span<const uint32_t> table);
-  uint8_t Index(uint32_t xrgb);
-
- private:
-  std::vector<uint32_t> table_;
-  std::array<uint32_t, 4096> keys_{};
-  std::array<uint8_t, 4096> values_{};
-  std::array<bool, 4096> used_{};
-};
 
 // ---- a source of pixels for a transfer ----
 

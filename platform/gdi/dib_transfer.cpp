@@ -15,6 +15,7 @@
 #include "gdi/dib_codec.h"
 #include "gdi/gdi_state.h"
 #include "gdi/rle.h"
+#include "gdi/testing.h"
 #include "kernel/memory.h"
 
 namespace plat::gdi {
@@ -370,6 +371,14 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
 
 }  // namespace
 
+namespace testing {
+
+void GiveNoCompressedSize(bool on) {
+  if (Running()) State().no_compressed_size = on;
+}
+
+}  // namespace testing
+
 HDC CreateDibDriverDC(const void* packed_dib) {
   if (!packed_dib) return HDC();
   dib::Reach reach = dib::ReachOf(packed_dib);
@@ -544,7 +553,6 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   // The bits, when asked for: which rows, and room for them.
   uint32_t first = startScan;
   uint32_t rows = 0;
-  std::vector<uint8_t> rle_data;
   std::span<uint8_t> out;
   if (bits) {
     if (first >= static_cast<uint32_t>(ht)) return 0;
@@ -560,21 +568,40 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
     if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
   }
 
+  // Colours and indices of the picture's rows, DIB row 0 the bottom one.
+  const Surface& s = b->surface;
+  std::vector<uint32_t> rgb;
+  std::optional<dib::NearestColor> nearest;
+  if (bits_pixel <= 8) nearest.emplace(table);
+  auto colors_of = [&](uint32_t dib_row) -> const uint32_t* {
+    const int sy = ht - 1 - static_cast<int>(dib_row);
+    if (s.Format() == PixelFormat::kXrgb32) return s.Row32(sy);
+    rgb.resize(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) rgb[static_cast<size_t>(x)] = s.GetColor(x, sy);
+    return rgb.data();
+  };
+  auto indices_of = [&](uint32_t dib_row, uint8_t* out) {
+    nearest->Indices(colors_of(dib_row), w, out);
+  };
+  // Run-length data of the whole picture.
+  auto encode = [&] {
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * ht);
+    for (int y = 0; y < ht; ++y)
+      indices_of(static_cast<uint32_t>(y), plane.data() + size_t{1} * y * w);
+    return compression == BI_RLE8 ? rle::Encode8(plane, w, ht)
+                                  : rle::Encode4(plane, w, ht);
+  };
+
   // Fills the header and the table, once nothing can fail any more (a
   // refused call leaves the caller's header as it was).
-  auto fill_header = [&] {
+  auto fill_header = [&](uint32_t size_image) {
     Put32(h + 4, static_cast<uint32_t>(w));
     Put32(h + 8, static_cast<uint32_t>(ht));
     h[12] = 1;
     h[13] = 0;
     h[14] = static_cast<uint8_t>(bits_pixel);
     h[15] = 0;
-    if (compression == BI_RGB) {
-      Put32(h + 20, static_cast<uint32_t>(image));
-    } else if (!bits) {
-      // The size of run-length output is only known once it is made.
-      Put32(h + 20, 0);
-    }
+    Put32(h + 20, size_image);
     for (uint32_t i = 0; i < entries; ++i) {
       uint8_t* q = h + hsize + 4 * i;
       q[0] = static_cast<uint8_t>(table[i]);
@@ -584,56 +611,39 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
     }
   };
   if (!bits) {
-    fill_header();
+    // Run-length output is sized by making it, unless a test asks for a
+    // platform that cannot tell the size in advance.
+    if (compression == BI_RGB)
+      fill_header(static_cast<uint32_t>(image));
+    else
+      fill_header(State().no_compressed_size
+                      ? 0
+                      : static_cast<uint32_t>(encode().size()));
     return ht;
   }
 
-  // Convert the rows: colours to the table's nearest entries, or to 24 bits.
-  const Surface& s = b->surface;
-  std::vector<uint32_t> rgb(static_cast<size_t>(w));
-  std::vector<uint8_t> idx(static_cast<size_t>(w));
-  std::optional<dib::NearestColor> nearest;
-  if (bits_pixel <= 8) nearest.emplace(table);
-  auto read_row = [&](uint32_t dib_row) {
-    int sy = ht - 1 - static_cast<int>(dib_row);
-    if (s.Format() == PixelFormat::kXrgb32) {
-      const uint32_t* p = s.Row32(sy);
-      for (int x = 0; x < w; ++x) rgb[static_cast<size_t>(x)] = p[x] & 0xFFFFFF;
-    } else {
-      for (int x = 0; x < w; ++x)
-        rgb[static_cast<size_t>(x)] = s.GetColor(x, sy);
-    }
-    if (nearest)
-      for (int x = 0; x < w; ++x)
-        idx[static_cast<size_t>(x)] =
-            nearest->Index(rgb[static_cast<size_t>(x)]);
-  };
-
   if (compression == BI_RGB) {
-    fill_header();
+    fill_header(static_cast<uint32_t>(image));
+    std::vector<uint8_t> idx(static_cast<size_t>(w));
     for (uint32_t i = 0; i < rows; ++i) {
-      read_row(first + i);
       uint8_t* row = out.data() + size_t{stride} * i;
-      if (bits_pixel == 24)
-        dib::PackXrgb24(rgb.data(), w, row, stride);
-      else
+      if (bits_pixel == 24) {
+        dib::PackXrgb24(colors_of(first + i), w, row, stride);
+      } else if (bits_pixel == 8) {
+        indices_of(first + i, row);
+        std::memset(row + w, 0, stride - static_cast<size_t>(w));
+      } else {
+        indices_of(first + i, idx.data());
         dib::PackIndices(bits_pixel, idx.data(), w, row, stride);
+      }
     }
     return static_cast<int>(rows);
   }
 
   // Run-length output always holds the whole picture.
-  std::vector<uint8_t> plane(static_cast<size_t>(w) * ht);
-  for (int y = 0; y < ht; ++y) {
-    read_row(static_cast<uint32_t>(y));
-    std::copy(idx.begin(), idx.end(),
-              plane.begin() + static_cast<size_t>(y) * w);
-  }
-  rle_data = compression == BI_RLE8 ? rle::Encode8(plane, w, ht)
-                                    : rle::Encode4(plane, w, ht);
+  std::vector<uint8_t> rle_data = encode();
   if (rle_data.size() > out.size()) return 0;
-  fill_header();
+  fill_header(static_cast<uint32_t>(rle_data.size()));
   std::copy(rle_data.begin(), rle_data.end(), out.begin());
-  Put32(h + 20, static_cast<uint32_t>(rle_data.size()));
   return ht;
 }

@@ -22,6 +22,7 @@ struct GdiState {
   size_t stock_count = 0;
   Surface screen_view;  // refreshed from the screen at every use
   Surface empty;
+  bool no_compressed_size = false;  // tests: see gdi/testing.h
 };
 
 // The state of the running platform (created by Start, dropped by Stop).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/testing.h"
 #include "gdi_fixture.h"
 
 namespace {
@@ -183,8 +184,9 @@ TEST_F(DibTransfer, RoundTripsAtEveryBitCount) {
   }
 }
 
-// Run-length output: no size before the bits are made (the toolkit reads
-// that as "unknown"); into a block large enough, a stream of the pixels.
+// Run-length output: without bits the size the stream will take (none when
+// a test makes the driver one that cannot tell); into a block large
+// enough, a stream of the pixels.
 TEST_F(DibTransfer, GetDIBitsRunLengthOutput) {
   auto table = Table256();
   std::vector<uint32_t> idx(9 * 2);
@@ -197,14 +199,20 @@ TEST_F(DibTransfer, GetDIBitsRunLengthOutput) {
   HPALETTE old = SelectPalette(screen_, pal, FALSE);
   PackedDib out = MakeDib(9, 2, 8, table, {}, BI_RLE8, 40 + 1024 + 256);
   out.header()->biSizeImage = 12345;
+  plat::gdi::testing::GiveNoCompressedSize(true);
   ASSERT_NE(GetDIBits(screen_, bmp, 0, 2, nullptr, out.info(), DIB_RGB_COLORS),
             0);
   EXPECT_EQ(out.header()->biSizeImage, 0u);
+  plat::gdi::testing::GiveNoCompressedSize(false);
+  ASSERT_NE(GetDIBits(screen_, bmp, 0, 2, nullptr, out.info(), DIB_RGB_COLORS),
+            0);
+  DWORD told = out.header()->biSizeImage;
   EXPECT_EQ(
       GetDIBits(screen_, bmp, 0, 2, out.bits(), out.info(), DIB_RGB_COLORS), 2);
   DWORD n = out.header()->biSizeImage;
   ASSERT_GT(n, 0u);
   ASSERT_LE(n, 256u);
+  EXPECT_EQ(told, n);
   // A block too small for the stream: refused, the header and table left
   // as they were.
   PackedDib tight = MakeDib(9, 2, 8, {}, {}, BI_RLE8, 40 + 1024 + 8);

@@ -1,0 +1,13 @@
+// Hooks for tests of any layer that draws: platform behaviours that differ
+// between display drivers. Every setting here is reset when the platform
+// starts.
+#pragma once
+
+namespace plat::gdi::testing {
+
+// GetDIBits without a bits buffer leaves biSizeImage 0 for BI_RLE8 and
+// BI_RLE4, as a driver that cannot tell the size of run-length output
+// before making it does. Off by default: the size is answered.
+void GiveNoCompressedSize(bool on);
+
+}  // namespace plat::gdi::testing

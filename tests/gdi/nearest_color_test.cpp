@@ -1,0 +1,86 @@
+// The nearest-colour match against a plain search of the whole table, on
+// tables that make cells with one answer, cells split between entries,
+// exact ties and repeated entries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "gdi/nearest_color.h"
+#include "gdi/objects.h"
+
+namespace {
+
+using plat::gdi::dib::NearestColor;
+
+// The lowest index of the smallest squared distance.
+uint8_t Plain(const std::vector<uint32_t>& table, uint32_t c) {
+  uint32_t best = std::numeric_limits<uint32_t>::max();
+  uint8_t best_i = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    int dr = int(c >> 16 & 255) - int(table[i] >> 16 & 255);
+    int dg = int(c >> 8 & 255) - int(table[i] >> 8 & 255);
+    int db = int(c & 255) - int(table[i] & 255);
+    uint32_t d = uint32_t(dr * dr + dg * dg + db * db);
+    if (d < best) best = d, best_i = uint8_t(i);
+  }
+  return best_i;
+}
+
+struct Lcg {
+  uint32_t s;
+  uint32_t operator()() { return (s = s * 1664525u + 1013904223u) >> 8; }
+};
+
+TEST(NearestColor, AgreesWithAPlainSearch) {
+  Lcg rnd{7};
+  std::vector<uint32_t> random(256), clustered, repeated;
+  for (uint32_t& c : random) c = rnd() & 0xFFFFFF;
+  // Entries a few steps apart inside one small corner of the cube: most
+  // cells there are split between them.
+  for (uint32_t i = 0; i < 64; ++i)
+    clustered.push_back((i % 4 * 3) << 16 | (i / 4 % 4 * 5) << 8 |
+                        (i / 16 * 2));
+  for (uint32_t i = 0; i < 40; ++i) repeated.push_back(i % 10 * 0x1A1A1A);
+  auto sixteen = plat::gdi::SixteenColors();
+  // A later entry nearer to a cell's first corner, and an earlier one that
+  // ties with it at the far corner: that corner belongs to the earlier.
+  const std::vector<uint32_t> far_tie = {0x00001E, 0x000000},
+                              far_tie_red = {0x2E0000, 0x000000};
+  const std::vector<std::vector<uint32_t>> tables = {
+      random,
+      clustered,
+      repeated,
+      {sixteen.begin(), sixteen.end()},
+      far_tie,
+      far_tie_red,
+      {0x000000, 0xFFFFFF},
+      {0x808080}};
+  for (const auto& table : tables) {
+    NearestColor fast(table);
+    std::vector<uint32_t> colors;
+    for (int i = 0; i < 40000; ++i) colors.push_back(rnd() & 0xFFFFFF);
+    // Exact entries, their neighbours and the midpoints between pairs,
+    // where ties are decided by the index.
+    for (size_t i = 0; i < table.size(); ++i) {
+      colors.push_back(table[i]);
+      colors.push_back(table[i] ^ 0x010101);
+      uint32_t j = table[(i + 1) % table.size()];
+      colors.push_back(((table[i] & 0xFEFEFE) + (j & 0xFEFEFE)) / 2);
+    }
+    for (int i = 0; i < 32768; i += 7)  // a corner of many cells
+      colors.push_back(uint32_t(i >> 10) << 19 | uint32_t(i >> 5 & 31) << 11 |
+                       uint32_t(i & 31) << 3);
+    std::vector<uint8_t> got(colors.size());
+    fast.Indices(colors.data(), int(colors.size()), got.data());
+    for (size_t k = 0; k < colors.size(); ++k) {
+      ASSERT_EQ(got[k], Plain(table, colors[k]))
+          << std::hex << colors[k] << " in a table of " << std::dec
+          << table.size();
+      ASSERT_EQ(fast.Index(colors[k] | 0xFF000000u), got[k]);
+    }
+  }
+}
+
+}  // namespace
