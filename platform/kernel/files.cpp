@@ -15,6 +15,7 @@
 #include "core/cp1252.h"
 #include "core/handle_table.h"
 #include "kernel/internal.h"
+#include "kernel/testing.h"
 
 namespace plat::kernel {
 namespace {
@@ -28,6 +29,8 @@ struct OpenHostFile {
 
 // Handles from 5 on, after the numbers of the standard DOS devices.
 HandleTable<OpenHostFile> g_files(5);
+
+testing::FileCallCounts g_calls;
 
 // The DOS error code of a host error, for OFSTRUCT.nErrCode.
 UINT DosError(int err) {
@@ -49,19 +52,20 @@ UINT DosError(int err) {
   }
 }
 
-// The full path of a name, for OFSTRUCT.szPathName (code page 1252, cut to
-// the field).
-void FillPath(OFSTRUCT* of, const std::string& host_name) {
+// Fills OFSTRUCT.szPathName with the full path of a name (code page 1252).
+// A path that does not fit the field with its NUL is refused rather than
+// cut: a cut path would name another file. False then, the field empty.
+bool FillPath(OFSTRUCT* of, const std::string& host_name) {
   std::string full = host_name;
   if (!full.empty() && full[0] != '/') {
     char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    full = std::string(cwd) + "/" + full;
   }
   std::string ansi = cp1252::FromUtf8(full);
-  size_t n =
-      ansi.size() < OFS_MAXPATHNAME - 1 ? ansi.size() : OFS_MAXPATHNAME - 1;
-  std::memcpy(of->szPathName, ansi.data(), n);
-  of->szPathName[n] = '\0';
+  if (ansi.size() >= OFS_MAXPATHNAME) return false;
+  std::memcpy(of->szPathName, ansi.data(), ansi.size() + 1);
+  return true;
 }
 
 int FdOf(HFILE file) {
@@ -110,17 +114,23 @@ long long ReadCall(HFILE file, void* buffer, long long bytes) {
 }  // namespace
 
 namespace detail {
-void StartFiles() { g_files.Clear(); }
+void StartFiles() {
+  g_files.Clear();
+  g_calls = {};
+}
 void StopFiles() { g_files.Clear(); }
 void AddFileCounts(LiveCounts& counts) {
   counts.files += static_cast<long>(g_files.Count());
 }
 }  // namespace detail
+
+testing::FileCallCounts testing::FileCalls() { return g_calls; }
 }  // namespace plat::kernel
 
 namespace pk = plat::kernel;
 
 HFILE OpenFile(LPCSTR name, OFSTRUCT FAR* of, UINT mode) {
+  ++pk::g_calls.open;
   OFSTRUCT scratch;
   if (!of) of = &scratch;
   std::memset(of, 0, sizeof *of);
@@ -131,7 +141,10 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT FAR* of, UINT mode) {
     return HFILE_ERROR;
   }
   std::string host = plat::cp1252::ToUtf8(name);
-  pk::FillPath(of, host);
+  if (!pk::FillPath(of, host)) {
+    of->nErrCode = 3;  // path not found
+    return HFILE_ERROR;
+  }
   if (mode & OF_PARSE) return 0;
   if (mode & OF_DELETE) {
     if (unlink(host.c_str()) != 0) {
@@ -181,26 +194,31 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT FAR* of, UINT mode) {
 }
 
 UINT _lread(HFILE file, void FAR* buffer, UINT bytes) {
+  ++pk::g_calls.lread;
   long long n = pk::ReadCall(file, buffer, bytes);
   return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
 UINT _lwrite(HFILE file, const void FAR* buffer, UINT bytes) {
+  ++pk::g_calls.lwrite;
   long long n = pk::WriteCall(file, buffer, bytes);
   return n < 0 ? static_cast<UINT>(HFILE_ERROR) : static_cast<UINT>(n);
 }
 
 LONG _hread(HFILE file, void FAR* buffer, LONG bytes) {
+  ++pk::g_calls.hread;
   long long n = pk::ReadCall(file, buffer, bytes);
   return n < 0 ? HFILE_ERROR : static_cast<LONG>(n);
 }
 
 LONG _hwrite(HFILE file, const void FAR* buffer, LONG bytes) {
+  ++pk::g_calls.hwrite;
   long long n = pk::WriteCall(file, buffer, bytes);
   return n < 0 ? HFILE_ERROR : static_cast<LONG>(n);
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
+  ++pk::g_calls.llseek;
   int fd = pk::FdOf(file);
   if (fd < 0 || origin < 0 || origin > 2) return HFILE_ERROR;
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
@@ -210,6 +228,7 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
 }
 
 HFILE _lclose(HFILE file) {
+  ++pk::g_calls.lclose;
   if (pk::FdOf(file) < 0) return HFILE_ERROR;
   pk::g_files.Remove(static_cast<uint16_t>(file));
   return 0;

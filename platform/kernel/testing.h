@@ -36,6 +36,15 @@ void ResetAllocationFailures();
 // started: a test sees that its failure path was really taken.
 int InjectedFailures();
 
+// How often each file call was made since the platform started: a test
+// sees that a large transfer went through in one call, and every open
+// matched by a close.
+struct FileCallCounts {
+  int open = 0, lread = 0, lwrite = 0, hread = 0, hwrite = 0, llseek = 0,
+      lclose = 0;
+};
+FileCallCounts FileCalls();
+
 // The next WritePrivateProfileString that changes a file stops halfway
 // through writing the new file, as a full disk or a crash would: the call
 // answers FALSE and the old file must be left whole.

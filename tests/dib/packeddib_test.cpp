@@ -12,6 +12,7 @@
 #include "e2e.h"
 #include "kernel/testing.h"
 #include "platform_test.h"
+#include "warning_boxes.h"
 
 namespace {
 
@@ -102,34 +103,7 @@ HGLOBAL MakeDIB(const DibLayout& s) {
 
 int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }
 
-class PackedDibTest : public quibtest::PlatformTest {
- protected:
-  // Every warning box is answered with the Enter key, one key a box.
-  void Configure(plat::RuntimeOptions& options) override {
-    std::string path = WinDir() + "/answers.script";
-    std::ofstream script(path);
-    for (int i = 0; i < 64; i++) script << "key RETURN\nwait 10\n";
-    options.script_path = path;
-  }
-
-  // The texts of the message boxes shown so far, each checked for the
-  // warning box's form.
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    std::string all = Trace();
-    size_t at = 0;
-    while ((at = all.find(" messagebox ", at)) != std::string::npos) {
-      size_t end = all.find('\n', at);
-      std::string line = all.substr(at, end - at);
-      EXPECT_EQ(QuibResult::Field(line, "owner"), "0") << line;
-      EXPECT_EQ(QuibResult::Field(line, "caption"), "Warnung") << line;
-      EXPECT_EQ(QuibResult::Field(line, "type"), "0x2030") << line;
-      texts.push_back(QuibResult::Field(line, "text"));
-      at = end;
-    }
-    return texts;
-  }
-};
+using PackedDibTest = quibtest::WarningBoxTest;
 
 TEST_F(PackedDibTest, NullHandleShowsEachOperationsBox) {
   struct Case {

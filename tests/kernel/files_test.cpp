@@ -5,6 +5,8 @@
 #include <fstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "support/platform_test.h"
 #include "win.h"
 
@@ -98,6 +100,52 @@ TEST_F(Files, ErrorsAnswerHfileError) {
   EXPECT_EQ(_hread(f, nullptr, 4), HFILE_ERROR);
   EXPECT_EQ(_hread(f, buf, -1), HFILE_ERROR);
   _lclose(f);
+}
+
+// The full path goes into the OFSTRUCT's 128-byte field with its NUL: 127
+// characters fit; a longer path is refused, never cut to another name, and
+// no file is made. A relative name counts with the working directory.
+TEST_F(Files, PathLongerThanItsFieldIsRefused) {
+  OFSTRUCT of;
+  std::string dir = WinDir() + "/";
+  ASSERT_LT(dir.size(), 100u);
+  std::string fits = dir + std::string(127 - dir.size(), 'a');
+  std::string over = dir + std::string(128 - dir.size(), 'b');
+  HFILE f = OpenFile(fits.c_str(), &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, fits.c_str());
+  _lclose(f);
+  for (UINT mode : {UINT(OF_CREATE | OF_WRITE), UINT(OF_READ), UINT(OF_PARSE),
+                    UINT(OF_EXIST)}) {
+    std::memset(&of, 0x5A, sizeof of);
+    EXPECT_EQ(OpenFile(over.c_str(), &of, mode), HFILE_ERROR) << mode;
+    EXPECT_EQ(of.nErrCode, 3) << mode;
+    EXPECT_EQ(of.szPathName[0], '\0') << mode;
+  }
+  EXPECT_FALSE(std::filesystem::exists(over));
+  EXPECT_FALSE(std::filesystem::exists(over.substr(0, 127)));
+
+  std::string cwd = std::filesystem::current_path().string() + "/";
+  ASSERT_LT(cwd.size(), 120u);
+  std::string relative(128 - cwd.size(), 'c');
+  EXPECT_EQ(OpenFile(relative.c_str(), &of, OF_CREATE | OF_WRITE), HFILE_ERROR);
+  EXPECT_FALSE(std::filesystem::exists(relative));
+  EXPECT_EQ(plat::CountLive().files, 0);
+}
+
+// A relative name is found from the working directory, and the field
+// holds its full path.
+TEST_F(Files, RelativeNameIsFromTheWorkingDirectory) {
+  std::string name = "rel_" + std::to_string(getpid()) + ".bmp";
+  OFSTRUCT of;
+  HFILE f = OpenFile(name.c_str(), &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_hwrite(f, "abc", 3), 3);
+  _lclose(f);
+  std::string full = std::filesystem::current_path().string() + "/" + name;
+  EXPECT_STREQ(of.szPathName, full.c_str());
+  EXPECT_EQ(std::filesystem::file_size(full), 3u);
+  std::filesystem::remove(full);
 }
 
 }  // namespace
