@@ -68,6 +68,18 @@ bool IsButtonDown(UINT msg) {
 
 bool InSubtree(HWND root, HWND h) { return h == root || IsChild(root, h); }
 
+// Whether a window or any window it lies in is disabled: no input reaches
+// it then, whichever way it would come (the capture, the focus, a click).
+bool InputBlocked(HWND hwnd) {
+  Window* w = Get(hwnd);
+  for (int guard = 0; w && guard < 256; ++guard) {
+    if (w->style & WS_DISABLED) return true;
+    if (!(w->style & WS_CHILD)) break;
+    w = Get(w->parent);
+  }
+  return false;
+}
+
 // The window that takes the activation when `gone` leaves: its owner when
 // it can, else the topmost other visible enabled top-level window.
 HWND NextActive(HWND gone) {
@@ -94,6 +106,15 @@ void SetAppActive(bool on) {
   std::vector<HWND> all = TopLevel();
   for (HWND h : all)
     if (Get(h)) Call(h, WM_ACTIVATEAPP, on ? TRUE : FALSE, 0);
+}
+
+// Where a system command made of input goes instead of `h`: a disabled
+// window's last active popup (its modal dialog) answers for it; null when
+// nothing enabled does.
+HWND CommandTarget(HWND h) {
+  if (!Get(h) || !InputBlocked(h)) return h;
+  h = GetLastActivePopup(TopLevelOf(h));
+  return Get(h) && !InputBlocked(h) ? h : HWND();
 }
 
 // Activation without the refusal a window may answer: used when the
@@ -195,8 +216,8 @@ bool RouteInput(QueuedInput& in) {
     bool up = (m.lParam & 0x80000000) != 0;
     if (m.wParam == VK_ESCAPE && (g_state.keys[VK_CONTROL] & 0x80) && !up &&
         !(m.lParam & (1L << 29))) {
-      if (g_state.active)
-        PostMessage(g_state.active, WM_SYSCOMMAND, SC_TASKLIST, 0);
+      if (HWND to = CommandTarget(g_state.active))
+        PostMessage(to, WM_SYSCOMMAND, SC_TASKLIST, 0);
       return false;
     }
     HWND target = g_state.focus;
@@ -206,7 +227,7 @@ bool RouteInput(QueuedInput& in) {
       if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
       if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
     }
-    if (!Get(target)) return false;
+    if (!Get(target) || InputBlocked(target)) return false;
     m.hwnd = target;
     return true;
   }
@@ -215,6 +236,11 @@ bool RouteInput(QueuedInput& in) {
   int vk = ButtonVk(m.message);
   HWND target = g_state.capture;
   int hit = HTCLIENT;
+  if (Get(target) && InputBlocked(target)) {
+    // A capture inside a disabled window takes nothing.
+    if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+    return false;
+  }
   if (!Get(target)) {
     target = WindowAt(sx, sy);
     Window* w = Get(target);
@@ -222,7 +248,7 @@ bool RouteInput(QueuedInput& in) {
       if (vk) SetKeyDown(vk, IsButtonDown(m.message));
       return false;
     }
-    if (w->style & WS_DISABLED) {
+    if (InputBlocked(target)) {
       // A disabled window: its popup comes forward, the click is lost.
       Call(target, WM_SETCURSOR, target.value,
            MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
@@ -260,6 +286,8 @@ bool RouteInput(QueuedInput& in) {
   Window* w = Get(target);
   if (!w) return false;
   if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+  // The answers on the way (activation above all) may have disabled it.
+  if (InputBlocked(target)) return false;
   // Double-clicks, for classes that ask for them.
   if (IsButtonDown(m.message)) {
     bool dbl =
@@ -351,6 +379,7 @@ void DeliverInput(const InputEvent& e) {
     case InputKind::CloseRequest: {
       HWND target = s.active;
       if (!target && !TopLevel().empty()) target = TopLevel().front();
+      target = CommandTarget(target);
       if (target) PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
     }

@@ -109,7 +109,8 @@ bool ReallyVisible(const Window& w);
 // The top-level window of a window (itself when it is one).
 HWND TopLevelOf(HWND hwnd);
 // The deepest enabled visible window under a screen point (disabled
-// children give way to their parent); null when none.
+// children give way to their parent; a disabled top-level window is hit
+// itself, never what lies inside it); null when none.
 HWND WindowAt(int x, int y);
 void DestroyAllWindows();  // at stop: no messages
 // Puts a top-level window at the top of its band, its owned windows above.

@@ -178,8 +178,9 @@ HWND WindowAt(int x, int y) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE)) continue;
     if (!ScreenRect(*w).Contains(x, y)) continue;
-    // Descend into the children under the point.
-    for (int guard = 0; guard < 256; ++guard) {
+    // Descend into the children under the point; a disabled window keeps
+    // the point, nothing inside it is hit.
+    for (int guard = 0; guard < 256 && !(w->style & WS_DISABLED); ++guard) {
       Rect cr = ClientScreenRect(*w);
       if (!cr.Contains(x, y)) break;
       Window* hit = nullptr;

@@ -287,7 +287,13 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     Call(hwnd, WM_ENABLE, TRUE, 0);
   } else if (!enable && !was_disabled) {
     w->style |= WS_DISABLED;
-    if (S().capture == hwnd) ReleaseCapture();
+    // A press held inside the window ends: its holder hears of it, and
+    // no input reaches it any more.
+    HWND c = S().capture;
+    if (c && (c == hwnd || IsChild(hwnd, c))) {
+      ReleaseCapture();
+      Call(c, WM_CANCELMODE, 0, 0);
+    }
     HWND f = S().focus;
     if (f && (f == hwnd || IsChild(hwnd, f))) SetFocus(HWND());
     Call(hwnd, WM_ENABLE, FALSE, 0);

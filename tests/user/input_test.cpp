@@ -195,6 +195,83 @@ TEST_F(InputTest, ADisabledOwnerGetsNoInputAndItsPopupStaysActive) {
   EXPECT_EQ(GetActiveWindow(), owner);
 }
 
+// What reaches the windows of a test: mouse and key messages by window.
+std::vector<std::string> g_input;
+bool RecordInput(HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+  if ((msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
+      (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || msg == WM_CANCELMODE)
+    g_input.push_back(std::to_string(msg) + ":" + S(h));
+  return false;
+}
+
+// Nothing inside a disabled window takes input, whether it would come by
+// the pointer, the capture or the focus; a disabled child gives the point
+// to its parent.
+TEST_F(InputTest, NoInputReachesAWindowInsideADisabledOne) {
+  g_override = RecordInput;
+  HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 0, 640, 480);
+  HWND child = Make(WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, owner, 0, 1);
+  HWND group = Make(WS_CHILD | WS_VISIBLE, 200, 0, 200, 200, owner, 0, 2);
+  HWND inner = Make(WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, group, 0, 3);
+
+  // A disabled child: its enabled window inside gives the click to the
+  // nearest enabled ancestor, and takes no keys while it has the focus.
+  EnableWindow(group, FALSE);
+  EXPECT_EQ(WindowFromPoint(POINT{220, 20}), owner);
+  SetFocus(inner);
+  ASSERT_EQ(GetFocus(), inner);
+  g_input.clear();
+  Feed("move 220 20\nclick left\ntype x\n");
+  Loop();
+  for (const auto& m : g_input) EXPECT_EQ(m.find(":" + S(inner)), m.npos) << m;
+  EXPECT_EQ(g_input.front(), std::to_string(WM_MOUSEMOVE) + ":" + S(owner));
+  EnableWindow(group, TRUE);
+
+  // A press held in a child ends when its top-level window is disabled:
+  // the child hears WM_CANCELMODE and loses the capture.
+  SetCapture(child);
+  g_input.clear();
+  HWND popup = Make(WS_POPUP | WS_VISIBLE, 400, 300, 100, 100, owner);
+  EnableWindow(owner, FALSE);
+  EXPECT_EQ(g_input, (std::vector<std::string>{std::to_string(WM_CANCELMODE) +
+                                               ":" + S(child)}));
+  EXPECT_EQ(GetCapture(), HWND());
+
+  // The disabled top-level window keeps the point: clicks on its
+  // children, a capture taken afterwards and keys sent to a focus inside
+  // it reach nobody there, and the popup comes forward.
+  EXPECT_EQ(WindowFromPoint(POINT{20, 20}), owner);
+  EXPECT_EQ(WindowFromPoint(POINT{220, 20}), owner);
+  SetActiveWindow(HWND());
+  g_input.clear();
+  Feed("move 20 20\nclick left\nmove 220 20\nclick right\n");
+  Loop();
+  EXPECT_TRUE(g_input.empty()) << g_input.front();
+  EXPECT_EQ(GetActiveWindow(), popup);
+  SetCapture(child);
+  Feed("move 30 30\ndown left\nup left\n");
+  Loop();
+  ReleaseCapture();
+  EXPECT_TRUE(g_input.empty()) << g_input.front();
+  DestroyWindow(popup);
+
+  // Disabled while it is active, with no popup to take over: it stays
+  // active, and neither a focus set inside it nor the window itself takes
+  // keys.
+  EnableWindow(owner, TRUE);
+  SetActiveWindow(owner);
+  EnableWindow(owner, FALSE);
+  ASSERT_EQ(GetActiveWindow(), owner);
+  ASSERT_EQ(GetFocus(), HWND());
+  Feed("key A\nkey alt+x\n");
+  Loop();
+  SetFocus(child);
+  ASSERT_EQ(GetFocus(), child);
+  Feed("key A\nkey alt+x\n");
+  Loop();
+  EXPECT_TRUE(g_input.empty()) << g_input.front();
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   g_override = RecordMouse;
   WNDCLASS wc{};
