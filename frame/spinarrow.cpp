@@ -23,6 +23,14 @@ static RECT rcUpperHalf;      /* screen coordinates, taken at the press */
 static RECT rcLowerHalf;      /* screen coordinates, taken at the press */
 static int nInvertedHalf = HALF_NONE;
 static TIMERPROC lpfnRepeatTimer; /* set while the repeat timer runs */
+static BOOL fRepeatPress;         /* a press without Shift: ends with 8 */
+/* A code is on its way to the parent. The parent may run a message loop
+   meanwhile; what would send a code then waits for the send to return, so
+   codes never nest: a new press is ignored, a repeat skipped, and the
+   SB_ENDSCROLL of a press that ends is sent after the code. */
+static BOOL fSendingCode;
+static HWND hwndEndPending;       /* the control whose SB_ENDSCROLL waits */
+static HWND hwndEndPendingParent; /* and the parent that gets it */
 
 /* The triangles in the 15 x 15 grid of the painting. */
 static const POINT ptUpperTriangle[3] = {{7, 1}, {3, 5}, {11, 5}};
@@ -48,10 +56,21 @@ ATOM RegisterSpinArrowClass(HINSTANCE hInst) {
   return RegisterClass(&wc);
 }
 
-/* Reports a code to the notify parent. */
+/* Reports a code to the notify parent, and then the SB_ENDSCROLL of a
+   press that ended while the parent handled the code. */
 static void NotifySpinArrowParent(HWND hwnd, HWND hwndParent, WORD code) {
+  HWND hwndEnd, hwndEndParent;
+
+  fSendingCode = TRUE;
   SendMessage(hwndParent, WM_VSCROLL, code,
               MAKELONG(GetWindowWord(hwnd, GWW_ID), hwnd));
+  fSendingCode = FALSE;
+  hwndEnd = hwndEndPending;
+  hwndEndParent = hwndEndPendingParent;
+  hwndEndPending = NULL;
+  hwndEndPendingParent = NULL;
+  if (hwndEnd && IsWindow(hwndEnd))
+    NotifySpinArrowParent(hwndEnd, hwndEndParent, SB_ENDSCROLL);
 }
 
 /* Which half lies under the pointer of the current message: 0 upper,
@@ -115,28 +134,38 @@ static void InvertSpinArrowHalf(HWND hwnd, int half) {
 }
 
 /* Ends the tracking of the control: the capture, the inversion and the
-   repeat timer go; a press that started the repeat ends with SB_ENDSCROLL,
-   unless the control is being destroyed. The state is idle before the
-   parent hears of it. */
+   repeat timer go; a press without Shift ends with SB_ENDSCROLL, unless
+   the control is being destroyed, and after the code the parent is
+   handling, if any. The state is idle before the parent hears of it. */
 static void EndSpinArrowTracking(HWND hwnd, BOOL fNotify) {
   HWND hwndParent;
   TIMERPROC lpfnTimer;
+  BOOL fEndScroll;
 
   hwndParent = hwndNotifyParent;
   lpfnTimer = lpfnRepeatTimer;
+  fEndScroll = fRepeatPress && fNotify;
   wTrackingMessage = 0;
   hwndTracking = NULL;
   hwndNotifyParent = NULL;
   lpfnRepeatTimer = NULL;
+  fRepeatPress = FALSE;
   if (GetCapture() == hwnd) ReleaseCapture();
   if (nInvertedHalf != HALF_NONE) {
     if (fNotify) InvertSpinArrowHalf(hwnd, nInvertedHalf);
     nInvertedHalf = HALF_NONE;
   }
-  if (!lpfnTimer) return;
-  KillTimer(hwnd, GetWindowWord(hwnd, GWW_ID));
-  FreeProcInstance((FARPROC)lpfnTimer);
-  if (fNotify) NotifySpinArrowParent(hwnd, hwndParent, SB_ENDSCROLL);
+  if (lpfnTimer) {
+    KillTimer(hwnd, GetWindowWord(hwnd, GWW_ID));
+    FreeProcInstance((FARPROC)lpfnTimer);
+  }
+  if (!fEndScroll) return;
+  if (fSendingCode) {
+    hwndEndPending = hwnd;
+    hwndEndPendingParent = hwndParent;
+    return;
+  }
+  NotifySpinArrowParent(hwnd, hwndParent, SB_ENDSCROLL);
 }
 
 /* Whether the control and the windows it sits in take input: a modal
@@ -233,11 +262,19 @@ static void SpinArrowJump(HWND hwnd, int h, BOOL fRight) {
 static LRESULT SpinArrowDoubleClick(HWND hwnd, UINT msg) {
   int h;
 
-  if (wTrackingMessage) return 0;
+  if (wTrackingMessage || fSendingCode) return 0;
   ComputeSpinArrowHalves(hwnd);
   h = SpinArrowHitTest();
   if (h != HALF_NONE) SpinArrowJump(hwnd, h, msg == WM_RBUTTONDBLCLK);
   return 0;
+}
+
+/* Whether the press just reported still holds: the control tracks it, has
+   the capture and takes input, and the button is still down. */
+static BOOL SpinArrowPressHolds(HWND hwnd, UINT msg) {
+  if (wTrackingMessage != msg || hwndTracking != hwnd) return FALSE;
+  if (GetCapture() != hwnd || !SpinArrowEnabled(hwnd)) return FALSE;
+  return GetKeyState(msg == WM_RBUTTONDOWN ? VK_RBUTTON : VK_LBUTTON) < 0;
 }
 
 static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
@@ -245,6 +282,7 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
   BOOL fRight;
   UINT idTimer;
 
+  if (fSendingCode) return 0;
   /* A tracking control that lost the capture without hearing of it
      gives way to the new press. */
   if (wTrackingMessage &&
@@ -271,9 +309,17 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
     return 0;
   }
 
-  /* The repeat timer runs from the press on, so that a release or a loss
-     of the capture while the parent handles the first code still ends
-     the press with SB_ENDSCROLL. */
+  /* The first code, then the repeat timer, only if the press outlived
+     the parent's handling of the code: released, cancelled or covered by
+     a modal window meanwhile, it ends here with SB_ENDSCROLL. */
+  fRepeatPress = TRUE;
+  if (h != HALF_NONE)
+    NotifySpinArrowParent(hwnd, hwndNotifyParent, (WORD)(h + (fRight ? 2 : 0)));
+  if (!SpinArrowPressHolds(hwnd, msg)) {
+    if (wTrackingMessage && hwndTracking == hwnd)
+      EndSpinArrowTracking(hwnd, TRUE);
+    return 0;
+  }
   idTimer = GetWindowWord(hwnd, GWW_ID);
   lpfnRepeatTimer =
       (TIMERPROC)MakeProcInstance((FARPROC)SpinArrowTimerProc, hMainInstance);
@@ -282,15 +328,14 @@ static LRESULT SpinArrowPress(HWND hwnd, UINT msg, WPARAM wParam) {
     FreeProcInstance((FARPROC)lpfnRepeatTimer);
     lpfnRepeatTimer = NULL;
   }
-  if (h != HALF_NONE)
-    NotifySpinArrowParent(hwnd, hwndNotifyParent, (WORD)(h + (fRight ? 2 : 0)));
-  SpinArrowStillTracks(hwnd);
   return 0;
 }
 
 static void CALLBACK SpinArrowTimerProc(HWND hwnd, UINT, UINT idTimer, DWORD) {
   int h;
 
+  /* The parent still handles the last code: this repeat is skipped. */
+  if (fSendingCode) return;
   if (!SpinArrowStillTracks(hwnd) || !lpfnRepeatTimer) {
     /* A timer left over from a press that has ended. */
     if (hwndTracking != hwnd) KillTimer(hwnd, idTimer);

@@ -20,8 +20,10 @@ struct Notice {
   WORD code;
   WORD id;
   HWND from;
+  bool nested;  // it came while the parent handled another code
 };
 std::vector<Notice> g_notices;
+int g_handling = 0;  // codes the parent is handling now
 // Called at every notice, once, then cleared: lets a test act from the
 // parent's handling (take the capture, destroy the control...).
 void (*g_on_notice)(HWND control) = nullptr;
@@ -29,11 +31,13 @@ void (*g_on_notice)(HWND control) = nullptr;
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_VSCROLL) {
     g_notices.push_back({plat::NowMs(), static_cast<WORD>(wParam),
-                         LOWORD(lParam), HWND(HIWORD(lParam))});
+                         LOWORD(lParam), HWND(HIWORD(lParam)), g_handling > 0});
+    ++g_handling;
     if (auto f = g_on_notice) {
       g_on_notice = nullptr;
       f(HWND(HIWORD(lParam)));
     }
+    --g_handling;
     return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -351,8 +355,9 @@ TEST_F(SpinArrow, LosingTheCaptureEndsThePress) {
 }
 
 // The parent opens a message box from its handling of the first code: the
-// box disables the parent, so the press ends at the next repeat instead of
-// stepping on behind the box, and the box gets the mouse.
+// box disables the parent, which ends the press instead of letting it step
+// on behind the box; its SB_ENDSCROLL comes once the first code has been
+// handled, and the box gets the mouse.
 TEST_F(SpinArrow, AModalWindowOverTheParentEndsThePress) {
   static int answer;
   answer = 0;
@@ -362,10 +367,61 @@ TEST_F(SpinArrow, AModalWindowOverTheParentEndsThePress) {
   Run("move 57 44\ndown left\nwait 400\nkey RETURN\nwait 300\nup left\n");
   EXPECT_EQ(answer, IDOK);
   EXPECT_EQ(Codes(), (std::vector<WORD>{SB_LINEUP, SB_ENDSCROLL}));
-  EXPECT_EQ(g_notices[1].time - g_notices[0].time, 200u);
+  EXPECT_EQ(g_notices[1].time - g_notices[0].time, 400u);
+  EXPECT_FALSE(g_notices[1].nested);
   EXPECT_EQ(GetCapture(), HWND());
   EXPECT_EQ(UpperLook(), 'n');
   EXPECT_EQ(plat::CountLive().procs, 0);
+}
+
+// A parent that runs a message loop of its own while it handles the first
+// code: the repeats start only when that code has been handled, 200 ms
+// later, and a release meanwhile ends the press after it; no code ever
+// comes inside the handling of another.
+TEST_F(SpinArrow, CodesNeverNestWhenTheParentPumpsMessages) {
+  static uint32_t pumped_until;
+  struct Case {
+    const char* name;
+    uint32_t pump_ms;  // how long the parent's loop runs
+    std::vector<WORD> codes;
+  } const cases[] = {
+      // Held through the loop: the repeats follow it.
+      {"held", 100, {SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_ENDSCROLL}},
+      // Released inside the loop (at 380 ms).
+      {"released", 500, {SB_LINEUP, SB_ENDSCROLL}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_notices.clear();
+    static uint32_t pump_ms;
+    pump_ms = c.pump_ms;
+    g_on_notice = [](HWND control) {
+      uint32_t until = plat::NowMs() + pump_ms;
+      // A timer of the parent's wakes its loop at the end.
+      SetTimer(GetParent(control), 9, pump_ms, nullptr);
+      MSG msg;
+      while (plat::NowMs() < until && GetMessage(&msg, NULL, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      KillTimer(GetParent(control), 9);
+      pumped_until = plat::NowMs();
+    };
+    Run("move 57 44\ndown left\nwait 380\nup left\nwait 200\n");
+    EXPECT_EQ(Codes(), c.codes);
+    ASSERT_GE(g_notices.size(), 2u);
+    for (const Notice& n : g_notices) EXPECT_FALSE(n.nested) << n.code;
+    if (c.codes.size() > 2) {
+      // The first repeat 200 ms after the loop returned, then every 50.
+      EXPECT_EQ(g_notices[1].time, pumped_until + 200);
+      EXPECT_EQ(g_notices[2].time, pumped_until + 250);
+    } else {
+      EXPECT_EQ(g_notices[1].time, pumped_until);
+    }
+    EXPECT_EQ(GetCapture(), HWND());
+    EXPECT_EQ(UpperLook(), 'n');
+    EXPECT_EQ(plat::CountLive().procs, 0);
+  }
 }
 
 // The parent ends the press from its handling of the first code, as a
