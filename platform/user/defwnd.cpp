@@ -188,10 +188,36 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_NCLBUTTONDOWN:
+      if (!IsTopLevel(*w)) return 0;
+      if (wParam == HTCAPTION)
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      if (wParam == HTSYSMENU && (w->style & WS_SYSMENU))
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+      return 0;
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTSYSMENU && IsTopLevel(*w) &&
+          SysCommandEnabled(*w, SC_CLOSE))
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt+Space opens the system menu of the top-level window.
+      if (wParam == ' ' && (lParam & (1L << 29)))
+        SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+      return 0;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE:
           SendMessage(hwnd, WM_CLOSE, 0, 0);
+          return 0;
+        case SC_MOVE:
+          if (IsTopLevel(*w)) MoveLoop(hwnd, (wParam & 0x000F) == HTCAPTION);
+          return 0;
+        case SC_MOUSEMENU:
+          if (IsTopLevel(*w)) TrackSystemMenu(hwnd, false);
+          return 0;
+        case SC_KEYMENU:
+          if (IsTopLevel(*w) && lParam == ' ') TrackSystemMenu(hwnd, true);
           return 0;
         case SC_NEXTWINDOW:
           SwitchWindow(hwnd, false);

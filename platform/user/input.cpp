@@ -24,8 +24,6 @@ struct LastClick {
   bool was_double = false;
 } g_last_click;
 
-constexpr uint32_t kDoubleClickMs = 500;
-
 bool Down(int vk) { return (g_state.keys[vk & 0xFF] & 0x80) != 0; }
 
 void UpdatePointer() {
@@ -291,8 +289,10 @@ bool RouteInput(QueuedInput& in) {
   // Double-clicks, for classes that ask for them.
   if (IsButtonDown(m.message)) {
     bool dbl =
-        (w->cls->style & CS_DBLCLKS) && g_last_click.hwnd == target &&
-        g_last_click.message == m.message && !g_last_click.was_double &&
+        // The frame takes double-clicks whatever the class asks for.
+        ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT) &&
+        g_last_click.hwnd == target && g_last_click.message == m.message &&
+        !g_last_click.was_double &&
         m.time - g_last_click.time <= kDoubleClickMs &&
         std::abs(sx - g_last_click.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
         std::abs(sy - g_last_click.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;

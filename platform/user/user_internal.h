@@ -165,6 +165,14 @@ void LayoutChanged();
 bool SysCommandEnabled(const Window& w, UINT id);
 void ForgetMenus(HWND hwnd);
 void ResetMenus();
+// Opens the system menu of a top-level window and runs it until an item is
+// chosen (its WM_SYSCOMMAND is posted) or it is cancelled (sysmenu.cpp).
+void TrackSystemMenu(HWND hwnd, bool keyboard);
+// Moves a top-level window with the pointer until the button is released,
+// or with the arrow keys until Enter (Escape puts it back) (move.cpp).
+void MoveLoop(HWND hwnd, bool by_mouse);
+// Two clicks within this time are a double-click.
+inline constexpr uint32_t kDoubleClickMs = 500;
 
 /* ---- shared state ---- */
 struct State {
