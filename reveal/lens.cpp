@@ -147,6 +147,20 @@ static void DestroyScene(HWND hwnd) {
   wTimer = 0;
 }
 
+/* The lens is a third of the screen wide. On a screen more than about
+   three times as wide as it is high that square would be taller than the
+   screen: every tick would bounce and the lens would never travel. There
+   it is as high as the screen less two steps, so it moves between the top
+   and bottom edges; the pen stays as wide as the square, and the black
+   margin of 4 pixels still exceeds the step. */
+static int16_t LensSize(void) {
+  int16_t cxLens = (int16_t)(cxScreen / 3 + 10);
+  int16_t cxMost = (int16_t)(cyScreen - 2 * LENS_STEP);
+
+  if (cxMost > 0 && cxLens > cxMost) cxLens = cxMost;
+  return cxLens;
+}
+
 /* One step of the lens: bounce, move, copy the square of the scene under it
    through a round mask to the screen, and play the fanfare after a bounce.
    Without a picture there is nothing to show, and the lens rests. */
@@ -160,7 +174,7 @@ void LensTick(HWND hwnd) {
   HPEN hpenBlack, hpenOld;
 
   if (!hbmPicture) return;
-  cxLens = (int16_t)(cxScreen / 3 + 10);
+  cxLens = LensSize();
   cxPen = cxLens;
 
   hdc = GetDC(hwnd);

@@ -3,6 +3,7 @@
 // the lens standing still meanwhile, and a clean end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -186,18 +187,23 @@ TEST(LensSound, CornerBouncePlaysOnce) {
   Cleanup(run, r);
 }
 
-// Less high than the lens, every tick bounces: with the music on the
-// fanfare follows the fanfare, each after the last has ended.
-TEST(LensSound, FlatScreenPlaysAtEveryTick) {
-  QuibRun run = Saver({1200, 380}, "wait 20000\nkey SPACE\n", true);
+// More than three times as wide as high, the lens is capped at the
+// screen's height less two steps: with the music on it still moves between
+// the fanfares (three silent ticks from one edge to the other), so a
+// pointer move after the first fanfare ends the saver before the second.
+TEST(LensSound, FlatScreenMovesBetweenFanfares) {
+  QuibRun run = Saver({1200, 380},
+                      "wait 8000\nmove 10 10\nwait 100\nmove 300 300\n", true);
   QuibResult r = quibtest::RunQuib(run);
   ExpectCleanEnd(r);
   std::vector<long> times = SoundTimes(r);
-  ASSERT_EQ(times.size(), 3u);
-  for (size_t i = 1; i < times.size(); i++) {
-    EXPECT_GE(times[i] - times[i - 1], kSoundMs);
-    EXPECT_LE(times[i] - times[i - 1], kSoundMs + 2 * kTickMs);
-  }
+  ASSERT_EQ(times.size(), 1u);
+  std::vector<std::string> exits = r.Events("exit");
+  ASSERT_EQ(exits.size(), 1u);
+  long exit_at = r.times[std::find(r.trace.begin(), r.trace.end(), exits[0]) -
+                         r.trace.begin()];
+  EXPECT_GE(exit_at, times[0] + kSoundMs);
+  EXPECT_LT(exit_at, times[0] + kSoundMs + 4 * kTickMs);
   Cleanup(run, r);
 }
 

@@ -58,7 +58,12 @@ inline Poster LoadPoster() {
   return p;
 }
 
-inline int LensSize(int cx) { return cx / 3 + 10; }
+// A third of the width and 10 more, but never more than the screen's
+// height less two steps.
+inline int LensSize(int cx, int cy) {
+  int lens = cx / 3 + 10, most = cy - 6;
+  return most > 0 && lens > most ? most : lens;
+}
 
 // The lens: its square's corner and directions, as the saver starts them.
 struct LensState {
@@ -70,7 +75,7 @@ struct LensState {
 // One tick: the bounce tests on the current position, then the move.
 // Answers whether a bounce test fired.
 inline bool Advance(LensState& s, int cx, int cy) {
-  int16_t lens = int16_t(LensSize(cx));
+  int16_t lens = int16_t(LensSize(cx, cy));
   bool bounced = false;
   if (s.x > int16_t(cx - lens)) s.right = false, bounced = true;
   if (s.x < 0) s.right = true, bounced = true;
@@ -113,7 +118,7 @@ inline Mismatch CompareDisc(const uint32_t* screen, int cx, int cy,
                             const Poster& p, int lx, int ly, int x0 = 0,
                             int y0 = 0, int x1 = 1 << 30, int y1 = 1 << 30) {
   Mismatch m;
-  int lens = LensSize(cx);
+  int lens = LensSize(cx, cy);
   int left = (-lens) / 2 + 4, right = lens / 2 + lens - 4;
   double centre = (left + right) / 2.0;
   double radius = (right - left) / 2.0 - lens / 2.0;

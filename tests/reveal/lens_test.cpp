@@ -96,7 +96,7 @@ TEST_P(LensTest, ShowsOneDiscAlongThePath) {
   EXPECT_EQ(o.x, s.posterX);
   EXPECT_EQ(o.y, s.posterY);
   StartSaver(false);
-  const int lens = lenstest::LensSize(s.width);
+  const int lens = lenstest::LensSize(s.width, s.height);
   const int ticks = 2 * (std::max(s.maxX, s.maxY) + 6) / 3 + 10;
   // the lens may come from another screen's path: its range on this one
   // counts from its first turn on each axis
@@ -175,8 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Screen{640, 480, 420, 258, 88, -60},
                     Screen{800, 600, 525, 327, 168, 0},
                     Screen{1024, 768, 675, 420, 280, 84},
-                    // less high than the lens: y turns at every tick
-                    Screen{1200, 380, 792, 0, 368, -110},
+                    // more than three times as wide as high: the lens is
+                    // capped at the height less two steps
+                    Screen{1200, 380, 828, 9, 368, -110},
                     // square: every bounce is a corner bounce
                     Screen{600, 600, 393, 393, 68, 0}),
     [](const testing::TestParamInfo<Screen>& info) {
@@ -184,22 +185,41 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.height);
     });
 
-// On a screen less high than the lens, y swings between -3 and 0 and every
-// tick bounces.
+// On a screen more than three times as wide as it is high, a third of the
+// width would not fit: the lens is as high as the screen less two steps,
+// so y swings between -3 and 9, it bounces at the edges only (every fourth
+// tick at the top or bottom, not at every one), the disc whole.
 class FlatScreenTest : public LensTest {};
-TEST_P(FlatScreenTest, EveryTickBounces) {
+TEST_P(FlatScreenTest, TheLensFitsAndTravels) {
+  const Screen s = GetParam();
+  ASSERT_EQ(lenstest::LensSize(s.width, s.height), s.height - 6);
   StartSaver(false);
-  // the first tick may still be coming back from another screen's path
-  while (g_lens.y > 0) Tick();
+  // the first ticks may still be coming back from another screen's path
+  while (g_lens.y > 9) Tick();
+  int bounces = 0;
   for (int i = 0; i < 40; i++) {
-    EXPECT_TRUE(Tick());
-    EXPECT_TRUE(g_lens.y == 0 || g_lens.y == -3) << g_lens.y;
-    ASSERT_TRUE(Compare().Clean()) << "tick " << i;
+    int px = g_lens.x, py = g_lens.y;
+    bounces += Tick();
+    EXPECT_TRUE(g_lens.y >= -3 && g_lens.y <= s.maxY) << g_lens.y;
+    lenstest::Mismatch m =
+        i % 8 == 0 ? Compare()
+                   : Compare(std::min(px, g_lens.x), std::min(py, g_lens.y),
+                             std::max(px, g_lens.x) + s.height,
+                             std::max(py, g_lens.y) + s.height);
+    ASSERT_TRUE(m.Clean()) << "tick " << i << ": " << m.first;
   }
+  EXPECT_LE(bounces, 12);
   DestroyWindow(hMainWindow);
+  EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 INSTANTIATE_TEST_SUITE_P(Flat, FlatScreenTest,
-                         testing::Values(Screen{1200, 380, 792, 0, 368, -110}));
+                         testing::Values(Screen{1200, 380, 828, 9, 368, -110},
+                                         Screen{3840, 1080, 2769, 9, 1688,
+                                                240}),
+                         [](const testing::TestParamInfo<Screen>& info) {
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 // The settings: both switches from the saver's section, 0 when absent.
 class SettingsTest : public quibtest::PlatformTest {};
