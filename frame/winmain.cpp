@@ -18,14 +18,12 @@ static PENAPPPROC FindRegisterPenApp(void) {
   return (PENAPPPROC)GetProcAddress(hPenWin, "RegisterPenApp");
 }
 
-/* The whole command line, compared without regard to case, picks the
-   mode: only "/s", "-s" and "s" start the saver. */
+/* The whole command line picks the mode. The screen-saver kit knows its
+   forms: "/s", "-s" and "s", compared without regard to case, start the
+   saver, and so do those of a host that lends the saver a window of its
+   own; anything else configures. */
 static BOOL IsSaverCommandLine(LPCSTR lpszCmdLine) {
-  if (!lpszCmdLine) return FALSE;
-  if (lstrcmpi(lpszCmdLine, "/s") == 0) return TRUE;
-  if (lstrcmpi(lpszCmdLine, "-s") == 0) return TRUE;
-  if (lstrcmpi(lpszCmdLine, "s") == 0) return TRUE;
-  return FALSE;
+  return ScreenSaverMode(lpszCmdLine) != SSM_CONFIGURE;
 }
 
 static int RunSaver(HINSTANCE hInst, HINSTANCE hPrevInst) {

@@ -22,11 +22,9 @@
 namespace plat {
 namespace {
 
-bool SaverCommand(const std::string& cmdline) {
-  std::string c;
-  for (char ch : cmdline)
-    c += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-  return c == "/s" || c == "-s" || c == "s";
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
 }
 
 bool EnvOn(const char* name) {
@@ -45,7 +43,7 @@ class Sdl final : public Backend {
   // Opens the window; false (and nothing left open) when the host has no
   // display that answers.
   bool Open(const RuntimeOptions& o) {
-    bool saver = o.saver_mode || SaverCommand(o.command_line);
+    bool saver = o.saver_mode;
     if (!o.script_path.empty())
       std::fprintf(stderr,
                    "quib: QUIB_SCRIPT drives the headless backend only "
@@ -171,13 +169,10 @@ bool DesktopDriver() {
          std::strcmp(d, "cocoa") == 0 || std::strcmp(d, "windows") == 0;
 }
 
-// Says why the display is not used when the user asked for it or the
-// environment names one; without either, headless is the expected choice.
+// Says why the display is not used when the user asked for it; without
+// that the process entry says there is no display.
 void NoDisplay(const RuntimeOptions& options, const char* why) {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (options.backend != "sdl" && !(x11 && *x11) && !(wayland && *wayland))
-    return;
+  if (options.backend != "sdl") return;
   std::fprintf(stderr, "quib: no display answers (%s); running headless\n",
                why);
 }
@@ -192,6 +187,13 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quib");
+  // With no display named SDL finds none either, and the libraries under it
+  // would say so in lines of their own.
+  if (!EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY") &&
+      !EnvSet("SDL_VIDEODRIVER")) {
+    NoDisplay(options, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     NoDisplay(options, SDL_GetError());
     return nullptr;

@@ -13,8 +13,12 @@ class Backend;
 struct RuntimeOptions {
   std::string backend;  // "headless", "sdl" or "" (sdl when a display answers)
   int screen_width = 640, screen_height = 480;
-  bool screen_given = false;           // QUIB_SCREEN was set
-  bool saver_mode = false;             // the command line asks for the saver
+  bool screen_given = false;  // QUIB_SCREEN was set
+  bool saver_mode = false;    // the command line asks for the saver
+  // The saver runs in a window another program owns (an XScreenSaver
+  // hack): its X window, 0 for the root window.
+  bool hosted = false;
+  uint32_t host_window = 0;
   std::string script_path;             // QUIB_SCRIPT
   std::string trace_path;              // QUIB_TRACE
   std::string windir;                  // the settings directory

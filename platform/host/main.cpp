@@ -1,6 +1,8 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "backend/backend.h"
 #include "backend/headless.h"
 #include "core/cp1252.h"
 #include "core/linked_resources.h"
@@ -10,7 +12,7 @@
 #include "host/host.h"
 #include "kernel/instance.h"
 #include "kernel/resources.h"
-#include "kernel/text.h"
+#include "kits/screensaver.h"
 #include "win.h"
 
 namespace plat {
@@ -27,25 +29,37 @@ std::string CommandLine(int argc, char** argv) {
   return cp1252::FromUtf8(line);
 }
 
-// The saver's own forms, compared whole and ignoring case, tell a backend
-// that the screen is wanted whole.
-bool AsksForSaver(const std::string& line) {
-  for (const char* form : {"/s", "-s", "s"})
-    if (kernel::AnsiCompareNoCase(line.c_str(), form) == 0) return true;
-  return false;
-}
-
 }  // namespace
 
 int HostMain(int argc, char** argv) {
   RuntimeOptions options = OptionsFromEnvironment();
   std::string cmdline = CommandLine(argc, argv);
   options.command_line = cmdline;
-  options.saver_mode = AsksForSaver(cmdline);
+  Launch launch = ReadLaunch(cmdline);
+  if (!launch.warning.empty())
+    std::fprintf(stderr, "quib: %s\n", launch.warning.c_str());
+  if (!launch.error.empty()) {
+    std::fprintf(stderr, "quib: %s\n", launch.error.c_str());
+    return 2;
+  }
+  options.saver_mode = launch.mode != LaunchMode::kConfigure;
+  options.hosted = launch.mode == LaunchMode::kHosted;
+  options.host_window = launch.window;
   options.resources = LinkedResourceImage();
   options.exit_at_limit = true;
   trace::Open(options.trace_path);
   StartRuntime(options);
+  // Unless a backend was asked for, a run without a display is a mistake:
+  // scripted runs name the headless backend.
+  if (options.backend.empty() &&
+      std::strcmp(TheBackend().Name(), "headless") == 0) {
+    std::fprintf(stderr,
+                 "quib: no display: set DISPLAY, or QUIB_BACKEND=headless for "
+                 "a scripted run\n");
+    StopRuntime();
+    trace::Close();
+    return 1;
+  }
   if (!headless::ScriptError().empty()) {
     std::fprintf(stderr, "quib: script error: %s\n",
                  headless::ScriptError().c_str());

@@ -1,5 +1,6 @@
 // The command line picks the mode: only "/s", "-s" and "s", in either case
-// and whole, start the saver; everything else configures.
+// and whole, and a host's forms (-root, -window-id ID) start the saver;
+// everything else configures.
 #include "frame_e2e.h"
 
 namespace {
@@ -34,6 +35,30 @@ TEST(FrameCommandLine, EverythingElseConfigures) {
     EXPECT_TRUE(SaverWindows(r).empty());
     ExpectCleanEnd(r, 1);
   }
+}
+
+// The forms of a host that lends the saver a window start the saver too
+// (headless, the window is not used); a malformed one is refused before
+// the module runs.
+TEST(FrameCommandLine, HostedFormsRunTheSaver) {
+  const std::vector<std::string> forms[] = {
+      {"-root"}, {"-window-id", "0x2a"}, {"-window-id", "42", "--preview"}};
+  for (const auto& args : forms) {
+    SCOPED_TRACE(args[0]);
+    QuibRun run;
+    run.args = args;
+    run.script = "wait 200\nkey SPACE\n";
+    QuibResult r = RunQuib(run);
+    EXPECT_EQ(SaverWindows(r).size(), 1u);
+    ExpectCleanEnd(r, 0);
+  }
+  QuibRun run;
+  run.args = {"-window-id", "twelve"};
+  QuibResult r = RunQuib(run);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.stderr_text,
+            "quib: -window-id wants a window number (decimal or 0x hex)\n");
+  EXPECT_TRUE(r.trace.empty());
 }
 
 TEST(FrameCommandLine, PenWindowsIsRegisteredAndUnregisteredWhenPresent) {

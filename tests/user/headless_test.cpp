@@ -121,7 +121,7 @@ TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
       {"QUIB_SCREEN", "800x"},          {"QUIB_SCREEN", "0x480"},
       {"QUIB_SCREEN", "640x480x8"},     {"QUIB_TICK_MS", "-5"},
       {"QUIB_TICK_MS", "55ms"},         {"QUIB_LIMIT_MS", "1e3"},
-      {"QUIB_LIMIT_MS", "99999999999"}, {"QUIB_BACKEND", "fancy"},
+      {"QUIB_LIMIT_MS", "99999999999"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + "=" + c.value);
@@ -129,9 +129,6 @@ TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
     run.exe = WINPROBE_EXE;
     run.script = "wait 200\nkey RETURN\n";
     run.env[c.name] = c.value;
-    // No display either, so an unknown backend still runs headless.
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
-      run.env[v] = "";
     quibtest::QuibResult r = quibtest::RunQuib(run);
     EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find(std::string(c.name) + "=\"" + c.value),
@@ -139,6 +136,22 @@ TEST(ScriptedRun, UnreadableSettingsAreNamedAndTheDefaultsUsed) {
         << r.stderr_text;
     ASSERT_FALSE(r.trace.empty());
     EXPECT_EQ(r.trace[0], "start cmdline=\"\" screen=640x480");
+    quibtest::RemoveTree(r.dir);
+  }
+  // An unknown backend is chosen as when none is named: with no display
+  // that is the one line that says so, and exit code 1.
+  {
+    quibtest::QuibRun run;
+    run.exe = WINPROBE_EXE;
+    run.env["QUIB_BACKEND"] = "fancy";
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+      run.env[v] = "";
+    quibtest::QuibResult r = quibtest::RunQuib(run);
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text,
+              "quib: QUIB_BACKEND=\"fancy\" is not sdl or headless; the "
+              "default is used\nquib: no display: set DISPLAY, or "
+              "QUIB_BACKEND=headless for a scripted run\n");
     quibtest::RemoveTree(r.dir);
   }
   // A trace that cannot be written: the run goes on without it.

@@ -1,0 +1,106 @@
+// How the host started the saver: the saver's own forms, the forms of a
+// host that lends it a window (XScreenSaver's), and their errors; the
+// module's mode follows the same reading.
+#include <gtest/gtest.h>
+
+#include "kits/screensaver.h"
+#include "win.h"
+
+namespace {
+
+using plat::LaunchMode;
+
+TEST(Launch, FormsAndTheirWindows) {
+  const struct {
+    const char* line;
+    const char* env;  // XSCREENSAVER_WINDOW, or null
+    LaunchMode mode;
+    uint32_t window;
+    bool preview;
+  } cases[] = {
+      {"/s", nullptr, LaunchMode::kSaver, 0, false},
+      {"S", "", LaunchMode::kSaver, 0, false},
+      {"-S", "0x2a", LaunchMode::kHosted, 42, false},
+      {"/s", "123", LaunchMode::kHosted, 123, false},
+      {"-root", nullptr, LaunchMode::kHosted, 0, false},
+      {"-root", "0x400001", LaunchMode::kHosted, 0x400001, false},
+      {"-window-id 77", "0x10", LaunchMode::kHosted, 77, false},
+      {"-window-id 0XfF", nullptr, LaunchMode::kHosted, 255, false},
+      {"-window-id   0x1fffffff  --preview", nullptr, LaunchMode::kHosted,
+       0x1fffffff, true},
+      {"--preview -window-id 5", nullptr, LaunchMode::kHosted, 5, true},
+      {"--preview", "9", LaunchMode::kHosted, 9, true},
+      {"-ROOT --Preview", nullptr, LaunchMode::kHosted, 0, true},
+      // the saver's forms are whole lines; the rest configures
+      {"/s -root", "9", LaunchMode::kConfigure, 0, false},
+      {"/c", "9", LaunchMode::kConfigure, 0, false},
+      {"", "9", LaunchMode::kConfigure, 0, false},
+      {"-fps -root", nullptr, LaunchMode::kConfigure, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + " / " + (c.env ? c.env : "unset"));
+    plat::Launch l = plat::ReadLaunch(c.line, c.env);
+    EXPECT_EQ(l.mode, c.mode);
+    EXPECT_EQ(l.window, c.window);
+    EXPECT_EQ(l.preview, c.preview);
+    EXPECT_EQ(l.error, "");
+    EXPECT_EQ(l.warning, "");
+  }
+}
+
+TEST(Launch, MalformedHostedLinesAreRefused) {
+  const struct {
+    const char* line;
+    const char* env;
+    const char* error;
+  } cases[] = {
+      {"-window-id", nullptr, "-window-id wants a window number"},
+      {"-window-id 0", nullptr, "-window-id wants a window number"},
+      {"-window-id 0x", nullptr, "-window-id wants a window number"},
+      {"-window-id 12ab", nullptr, "-window-id wants a window number"},
+      {"-window-id -5", nullptr, "-window-id wants a window number"},
+      {"-window-id 4294967296", nullptr, "-window-id wants a window number"},
+      {"-window-id 0x100000000", nullptr, "-window-id wants a window number"},
+      {"-root -window-id 5", nullptr, "-root and -window-id name two"},
+      {"-window-id 5 -window-id 6", nullptr, "\"-window-id\" is not"},
+      {"-root -root", nullptr, "\"-root\" is not understood"},
+      {"-root /s", nullptr, "\"/s\" is not understood"},
+      {"--preview", nullptr, "--preview wants -window-id ID"},
+      {"--preview", "junk", "--preview wants -window-id ID"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    plat::Launch l = plat::ReadLaunch(c.line, c.env);
+    EXPECT_EQ(l.mode, LaunchMode::kConfigure);
+    EXPECT_EQ(l.error.rfind(c.error, 0), 0u) << l.error;
+  }
+}
+
+// An XSCREENSAVER_WINDOW that names no window is named and left aside.
+TEST(Launch, UnreadableHostWindowIsNamed) {
+  for (const char* env : {"x", "0x", "0", "-1", "0x1g", "99999999999"}) {
+    SCOPED_TRACE(env);
+    plat::Launch l = plat::ReadLaunch("/s", env);
+    EXPECT_EQ(l.mode, LaunchMode::kSaver);
+    EXPECT_NE(l.warning.find(std::string("XSCREENSAVER_WINDOW=\"") + env),
+              std::string::npos);
+    l = plat::ReadLaunch("-root", env);
+    EXPECT_EQ(l.mode, LaunchMode::kHosted);
+    EXPECT_EQ(l.window, 0u);
+  }
+}
+
+TEST(Launch, TheModuleSeesTheSameModes) {
+  unsetenv("XSCREENSAVER_WINDOW");
+  EXPECT_EQ(ScreenSaverMode(nullptr), SSM_CONFIGURE);
+  EXPECT_EQ(ScreenSaverMode("/c"), SSM_CONFIGURE);
+  EXPECT_EQ(ScreenSaverMode("-window-id"), SSM_CONFIGURE);
+  EXPECT_EQ(ScreenSaverMode("/S"), SSM_SAVER);
+  EXPECT_EQ(ScreenSaverMode("-root"), SSM_HOSTED);
+  EXPECT_EQ(ScreenSaverMode("-window-id 0x20"), SSM_HOSTED);
+  setenv("XSCREENSAVER_WINDOW", "0x20", 1);
+  EXPECT_EQ(ScreenSaverMode("s"), SSM_HOSTED);
+  unsetenv("XSCREENSAVER_WINDOW");
+}
+
+}  // namespace
