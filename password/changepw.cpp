@@ -125,7 +125,7 @@ static BOOL AcceptNewPassword(HWND hDlg) {
   GetWindowText(hwndNewEdit, szNew, sizeof(szNew));
   GetWindowText(hwndCheckEdit, szCheck, sizeof(szCheck));
 
-  if (szStoredPassword[0] != '\0' && lstrcmpi(szOld, szStoredPassword) != 0) {
+  if (szStoredPassword[0] != '\0' && !SamePassword(szOld, szStoredPassword)) {
     ClearEntries(szOld, szNew, szCheck);
     MessageBox(hDlg, szBadOldText, szChangeCaption, MB_OK | MB_ICONHAND);
     SetWindowText(hwndNewEdit, "");

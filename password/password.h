@@ -36,6 +36,8 @@ BOOL CALLBACK DLGINVALIDPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
 void ScramblePassword(LPSTR text);
 void ScrambleString(LPSTR text);
 BOOL ScrambleByte(LPBYTE byte, WORD key);
+/* Compares two scrambled passwords exactly. */
+BOOL SamePassword(LPCSTR one, LPCSTR other);
 /* Overwrites a buffer that held a password, so that it does not linger. */
 void ClearPasswordText(LPSTR text, int cb);
 

@@ -64,6 +64,21 @@ void ScrambleString(LPSTR lpText) {
   }
 }
 
+/* Whether two scrambled passwords are the same, byte for byte. Both were
+   upper-cased before they were scrambled, so letter case is already out
+   of the way; the scrambled bytes are arbitrary, and two strings that
+   differ only in the case of some byte come from different passwords. */
+BOOL SamePassword(LPCSTR lpOne, LPCSTR lpOther) {
+  const BYTE FAR* a = (const BYTE FAR*)(lpOne ? lpOne : "");
+  const BYTE FAR* b = (const BYTE FAR*)(lpOther ? lpOther : "");
+
+  while (*a && *a == *b) {
+    a++;
+    b++;
+  }
+  return *a == *b;
+}
+
 void ScramblePassword(LPSTR lpText) {
   if (!lpText) return;
   AnsiUpper(lpText);

@@ -84,7 +84,7 @@ static BOOL CheckUnlockPassword(HWND hDlg) {
   GetPrivateProfileString(szPasswordSection, szPasswordKey, "", szStored,
                           sizeof(szStored), szIniFile);
   ScramblePassword(szEntry);
-  fMatch = lstrcmpi(szStored, szEntry) == 0;
+  fMatch = SamePassword(szStored, szEntry);
   ClearPasswordText(szEntry, sizeof(szEntry));
   ClearPasswordText(szStored, sizeof(szStored));
 

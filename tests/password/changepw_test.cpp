@@ -257,6 +257,35 @@ INSTANTIATE_TEST_SUITE_P(AnyNewFields, WrongOldPassword,
                                            NewFields{"neu", "neu"},
                                            NewFields{"eins", "zwei"}));
 
+// An old password whose stored form differs from the stored one only in
+// the case of some byte is a wrong old password.
+TEST_F(ChangePassword, AnOldPasswordWithACaseTwinOfTheStoredFormIsWrong) {
+  auto twins = quibtest::CaseTwins();
+  ASSERT_FALSE(twins.empty());
+  auto [stored, other] = twins.front();
+  StorePassword(stored.c_str());
+  std::string before = Ini();
+  static std::string typed;
+  typed = other;
+  int result = RunDialog({
+      [] {
+        Type(typed.c_str());
+        Key("TAB");
+        Type("neu");
+        Key("TAB");
+        Type("neu");
+        Key("RETURN");
+      },
+      [this] {
+        EXPECT_NE(Trace().find(TraceText(szBadOldText)), std::string::npos);
+        Key("RETURN");
+      },
+      [] { Key("ESCAPE"); },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Ini(), before);
+}
+
 TEST_F(ChangePassword, CorrectOldButMismatchShows1004AndKeepsTheOldField) {
   StorePassword("alt");
   int result = RunDialog({

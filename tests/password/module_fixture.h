@@ -5,7 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "backend/headless.h"
 #include "core/runtime.h"
@@ -34,6 +37,26 @@ inline std::string Scrambled(const char* text) {
   std::snprintf(buf, sizeof(buf), "%s", text);
   ScramblePassword(buf);
   return buf;
+}
+
+// Three-character passwords of A-Z and 0-9 whose stored forms are
+// different strings that differ only in the case of some byte.
+inline std::vector<std::pair<std::string, std::string>> CaseTwins() {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::map<std::string, std::pair<std::string, std::string>> seen;
+  std::vector<std::pair<std::string, std::string>> twins;
+  for (char a : alphabet)
+    for (char b : alphabet)
+      for (char c : alphabet) {
+        std::string plain = {a, b, c};
+        std::string stored = Scrambled(plain.c_str());
+        std::string folded = stored;
+        AnsiUpper(folded.data());
+        auto [it, fresh] = seen.try_emplace(folded, plain, stored);
+        if (!fresh && it->second.second != stored)
+          twins.emplace_back(it->second.first, plain);
+      }
+  return twins;
 }
 
 // A full-screen, topmost, black popup of a class of the test stands in for

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/runtime.h"
 #include "frame/frame.h"
@@ -107,6 +108,44 @@ TEST_F(Unlock, RightPasswordInAnotherCaseOpens) {
   EXPECT_EQ(Trace().find("EHEIM"), std::string::npos);
   EXPECT_EQ(Trace().find("eheim"), std::string::npos);
   EXPECT_EQ(Trace().find(stored), std::string::npos);
+}
+
+// Each stored password opens with itself in any letter case, and with no
+// other entry, also not one whose stored form differs only in case.
+TEST_F(Unlock, APasswordOpensWithItselfInAnyCaseAndWithNoOther) {
+  auto twins = quibtest::CaseTwins();
+  ASSERT_FALSE(twins.empty());
+  struct Case {
+    std::string stored, entry;
+    int opens;
+  };
+  std::vector<Case> cases = {
+      {"Geheim", "gEHEIM", 1},
+      {"Geheim", "GEHEIM", 1},
+      {"a", "A", 1},
+      {"x7y", "X7Y", 1},
+      {"\xE4\xF6\xFC\xDF", "\xC4\xD6\xDC\xDF", 1},  // äöüß, ÄÖÜß
+      {"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQRST", 1},
+      {"Geheim", "Geheimx", 0},
+      {"Geheim", "", 0},
+  };
+  for (size_t i = 0; i < twins.size() && i < 4; ++i) {
+    auto [one, other] = twins[i];
+    std::string lower = one;
+    AnsiLower(lower.data());
+    cases.push_back({one, lower, 1});
+    cases.push_back({one, other, 0});
+    cases.push_back({other, one, 0});
+  }
+  Protect();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored + " / " + c.entry);
+    StorePassword(c.stored.c_str());
+    std::deque<pd::Step> steps = {pd::Type(c.entry)};
+    if (!c.opens) steps.push_back(pd::Press(IDOK));  // the notice
+    EXPECT_EQ(Ask(steps), c.opens);
+    EXPECT_EQ(Dialogs(), c.opens ? 1u : 2u);
+  }
 }
 
 TEST_F(Unlock, NoPasswordStoredTakesOnlyTheEmptyEntry) {
