@@ -117,7 +117,13 @@ LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return UnlockGate(hwnd, msg, wParam, lParam);
 
     case WM_SYSCOMMAND:
-      if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
+      /* The default procedure acts on the command without its low four
+         bits, so the refused ones are known by the same bits. */
+      switch (wParam & 0xFFF0) {
+        case SC_SCREENSAVE:
+        case SC_CLOSE:
+          return 0;
+      }
       break;
 
     case WM_MOUSEMOVE:

@@ -172,6 +172,52 @@ TEST_F(InputWatch, ScreenSaveAndCloseCommandsAreDropped) {
   EXPECT_TRUE(IsWindow(saver_));
 }
 
+// The default procedure acts on a system command by its top twelve bits:
+// with protection on, no command the default procedure knows, whatever
+// its low four bits, ends the saver, uncovers it or opens the prompt.
+TEST_F(InputWatch, NoSystemCommandEndsOrUncoversTheSaver) {
+  Protect();
+  // Another window, for the window-switching commands to go to.
+  ASSERT_TRUE(quibtest::RegisterTestClass("InputWatchOther", DefWindowProc,
+                                          hMainInstance));
+  HWND other = CreateWindow("InputWatchOther", "", WS_POPUP | WS_VISIBLE, 10,
+                            10, 100, 100, NULL, NULL, hMainInstance, NULL);
+  ASSERT_TRUE(other);
+  SetActiveWindow(saver_);
+  const WPARAM refused[] = {SC_CLOSE, SC_SCREENSAVE};
+  const WPARAM others[] = {SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW,
+                           SC_MINIMIZE, SC_MAXIMIZE,   SC_SIZE,
+                           SC_MOVE,     SC_RESTORE};
+  auto send = [&](WPARAM command) {
+    SCOPED_TRACE(command);
+    LRESULT r = SendMessage(saver_, WM_SYSCOMMAND, command, 0);
+    PostMessage(saver_, WM_SYSCOMMAND, command, 0);
+    MSG m;
+    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    if (!IsWindow(saver_)) {
+      ADD_FAILURE() << "the saver window is gone";
+      return r;
+    }
+    RECT rc;
+    GetWindowRect(saver_, &rc);
+    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rc.bottom - rc.top, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_TRUE(IsWindowVisible(saver_));
+    EXPECT_EQ(WindowFromPoint(POINT{20, 20}), saver_);  // nothing above it
+    EXPECT_EQ(Prompts(), 0u);
+    return r;
+  };
+  for (WPARAM command : refused)
+    for (WPARAM low = 0; low < 16; ++low) EXPECT_EQ(send(command | low), 0);
+  for (WPARAM command : others)
+    for (WPARAM low = 0; low < 16; ++low) {
+      send(command | low);
+      SetActiveWindow(saver_);
+    }
+  DestroyWindow(other);
+  UnregisterClass("InputWatchOther", hMainInstance);
+}
+
 TEST_F(InputWatch, StaysActiveLookingUnlessUnlocking) {
   EXPECT_EQ(DefaultSaverProc(saver_, WM_NCACTIVATE, FALSE, 0), 0);
   fUnlockInProgress = TRUE;
