@@ -181,7 +181,9 @@ bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,
                        uint32_t first_row, uint32_t rows) {
   format_ = f;
   bits_ = nullptr;
+  runs_ = {};
   plane_.clear();
+  marks_.clear();
   uint32_t height = static_cast<uint32_t>(f.height);
   if (first_row >= height) return false;
   rows = std::min(rows, height - first_row);
@@ -196,24 +198,36 @@ bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,
   // Run-length data always describes the whole picture.
   first_row_ = 0;
   rows_ = height;
-  uint64_t pixels = uint64_t{static_cast<uint32_t>(f.width)} * height;
+  runs_ = bits;
+  if (f.size_image != 0 && f.size_image < runs_.size())
+    runs_ = runs_.first(f.size_image);
+  return true;
+}
+
+bool PixelSource::Expand() {
+  if (!RunLength() || !plane_.empty()) return true;
+  const uint64_t pixels =
+      uint64_t{static_cast<uint32_t>(format_.width)} * rows_;
   if (pixels > kMaxDecodedPixels) return false;
-  std::span<const uint8_t> data = bits;
-  if (f.size_image != 0 && f.size_image < data.size())
-    data = data.first(f.size_image);
   plane_.assign(static_cast<size_t>(pixels), 0);
-  bool ok = f.compression == kBiRle8
-                ? rle::Decode8(data, f.width, f.height, plane_)
-                : rle::Decode4(data, f.width, f.height, plane_);
-  if (!ok) {
-    plane_.clear();
-    return false;
-  }
+  marks_.assign(static_cast<size_t>(pixels), 0);
+  rle::Window w{0,
+                0,
+                format_.width,
+                format_.height,
+                plane_.data(),
+                format_.width,
+                marks_.data(),
+                format_.width};
+  if (format_.compression == kBiRle8)
+    rle::Decode8(runs_, w);
+  else
+    rle::Decode4(runs_, w);
   return true;
 }
 
 void PixelSource::Indices(int y, int x, int n, uint8_t* out) const {
-  if (!plane_.empty()) {
+  if (RunLength()) {
     std::memcpy(out, plane_.data() + static_cast<size_t>(y) * format_.width + x,
                 static_cast<size_t>(n));
     return;
@@ -224,7 +238,7 @@ void PixelSource::Indices(int y, int x, int n, uint8_t* out) const {
 }
 
 void PixelSource::Xrgb(int y, int x, int n, uint32_t* out) const {
-  if (!plane_.empty()) {
+  if (RunLength()) {
     const uint8_t* p =
         plane_.data() + static_cast<size_t>(y) * format_.width + x;
     for (int i = 0; i < n; ++i) out[i] = format_.colors[p[i]];
@@ -233,6 +247,17 @@ void PixelSource::Xrgb(int y, int x, int n, uint32_t* out) const {
   const uint8_t* row =
       bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
   UnpackXrgb(format_, row, x, n, out);
+}
+
+const uint8_t* PixelSource::Row8(int y) const {
+  if (RunLength())
+    return plane_.data() + static_cast<size_t>(y) * format_.width;
+  return bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
+}
+
+const uint8_t* PixelSource::Marks(int y) const {
+  if (!RunLength()) return nullptr;
+  return marks_.data() + static_cast<size_t>(y) * format_.width;
 }
 
 }  // namespace plat::gdi::dib

@@ -84,29 +84,47 @@ void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride);
 
 // The pixels of a DIB given as header and bits, ready to be read row by row
 // whatever the encoding: uncompressed rows are read in place, run-length
-// data is decoded once into an index plane.
+// data is kept as it came and either decoded straight into a target
+// (`Runs`) or expanded once into an index plane (`Expand`).
 class PixelSource {
  public:
   // `bits` is what the bits pointer may reach (to the end of its block);
   // `rows` the number of rows present from row `first_row` on (scan-line
   // transfers pass part of a picture). Answers false when the bits do not
-  // hold those rows or the runs are broken.
+  // hold those rows.
   bool Load(const Format& f, std::span<const uint8_t> bits, uint32_t first_row,
             uint32_t rows);
 
   const Format& format() const { return format_; }
   uint32_t FirstRow() const { return first_row_; }
   uint32_t Rows() const { return rows_; }
+
+  // Run-length data: the bytes of the runs (biSizeImage of them when the
+  // header gives it).
+  bool RunLength() const { return format_.Compressed(); }
+  std::span<const uint8_t> Runs() const { return runs_; }
+  // Decodes the runs into a plane of the source's own, once, noting which
+  // pixels they set; false when the picture is too large to expand.
+  // Uncompressed sources need nothing and answer true.
+  bool Expand();
+
   // Rows are counted from the bottom of the picture (0 is stored first);
   // callers keep y within [FirstRow(), FirstRow() + Rows()) and
-  // [x, x + n) within the width.
+  // [x, x + n) within the width. Run-length sources are expanded first.
   void Indices(int y, int x, int n, uint8_t* out) const;
   void Xrgb(int y, int x, int n, uint32_t* out) const;
+  // The 8-bit indices of row y, one a byte (8-bit sources only).
+  const uint8_t* Row8(int y) const;
+  // Which pixels of row y the runs set (1) or skipped (0); null when the
+  // source sets every pixel.
+  const uint8_t* Marks(int y) const;
 
  private:
   Format format_;
   const uint8_t* bits_ = nullptr;
-  std::vector<uint8_t> plane_;  // decoded run-length data, one byte a pixel
+  std::span<const uint8_t> runs_;
+  std::vector<uint8_t> plane_;  // expanded run-length data, a byte a pixel
+  std::vector<uint8_t> marks_;  // 1 where the runs set the pixel
   uint32_t first_row_ = 0, rows_ = 0;
 };
 

@@ -90,6 +90,17 @@ std::optional<std::vector<uint32_t>> SelectedPalette(const DcRecord* dc) {
   return p->Colors();
 }
 
+// True when an indexed target holds indices of the source's bit count over
+// the source's own colour table (as the "DIB" driver's surface of a copy
+// of its header does).
+bool SameTable(const Format& f, const Surface& s) {
+  if (!f.Indexed() || !s.Indexed() || FormatBits(s.Format()) != f.bit_count)
+    return false;
+  const size_t n = std::max<uint32_t>(f.color_count, 1);
+  return s.colors.size() == n &&
+         std::equal(s.colors.begin(), s.colors.end(), f.colors.begin());
+}
+
 // Turns a source's pixels into the values a target surface stores: through
 // the selected palette for true-colour targets, to the nearest entry of the
 // target's own table for indexed ones.
@@ -103,8 +114,12 @@ class ValueMapper {
       palette_.emplace(palette_colors_);
     }
     if (target.Indexed()) target_.emplace(target.colors);
+    // Over the same colour table an index stays itself, also one past the
+    // table's end.
+    const bool same = SameTable(src.format(), target);
     if (src.format().Indexed())
-      for (size_t i = 0; i < 256; ++i) lut_[i] = Map(src.format().colors[i]);
+      for (size_t i = 0; i < 256; ++i)
+        lut_[i] = same ? (i & target.index_mask) : Map(src.format().colors[i]);
   }
 
   // Values of source pixels [x, x + n) of DIB row y.
@@ -237,14 +252,54 @@ struct Dest {
   const DcRecord* dc = nullptr;  // for the palette; may be null
 };
 
+// The 1:1 copy of 8-bit indices over the same colour table: the part of
+// `cut` (surface pixels; `box` is the whole device rectangle, showing the
+// source rectangle from column sx and rows up to sy + sh) that the source
+// reaches, row by row, or run-length data decoded straight into the
+// surface, so pixels the runs skip keep what the target held.
+void CopyIndices(const Dest& d, const PixelSource& src, const PixelRect& box,
+                 const PixelRect& cut, int sx, int sy, int sh) {
+  Surface& s = *d.surface;
+  const Format& f = src.format();
+  // Surface column X shows source column sx + X - box.left; surface row Y
+  // shows DIB row sy + sh - 1 - (Y - box.top).
+  const int col0 = box.left - sx, row0 = box.top + sy + sh - 1;
+  const int row_lo = static_cast<int>(src.FirstRow()),
+            row_hi = static_cast<int>(src.FirstRow() + src.Rows());
+  for (const PixelRect& c : d.clip) {
+    PixelRect r = Intersect(cut, c);
+    r.left = std::max(r.left, col0);
+    r.right = std::min(r.right, col0 + f.width);
+    r.top = std::max(r.top, row0 - (row_hi - 1));
+    r.bottom = std::min(r.bottom, row0 - row_lo + 1);
+    if (r.Empty()) continue;
+    if (src.RunLength()) {
+      rle::Window w;
+      w.left = r.left - col0;
+      w.right = r.right - col0;
+      w.bottom = row0 - (r.bottom - 1);
+      w.top = row0 - r.top + 1;
+      w.at = s.Row(r.bottom - 1) + r.left;
+      w.pitch = -s.Stride();
+      rle::Decode8(src.Runs(), w);
+      continue;
+    }
+    for (int y = r.top; y < r.bottom; ++y)
+      std::memcpy(s.Row(y) + r.left, src.Row8(row0 - y) + (r.left - col0),
+                  static_cast<size_t>(r.right - r.left));
+  }
+}
+
 // Copies the source rectangle (sx, sy, sw, sh), rows counted from the
 // bottom of the picture, onto the device rectangle (dx, dy, dw, dh) with
 // nearest-pixel stretching (whole rows and columns are kept or dropped, as
 // COLORONCOLOR does). Negative dw or dh mirror. Source pixels outside the
-// rows the source holds leave the target alone. Answers the surface
-// rectangle touched.
-PixelRect Copy(const Dest& d, const PixelSource& src, int dx, int dy, int dw,
-               int dh, int sx, int sy, int sw, int sh, DWORD rop_code) {
+// rows the source holds, and pixels that run-length data skips, leave the
+// target alone. Answers the surface rectangle touched, or nothing when the
+// runs are too large to expand.
+std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
+                              int dw, int dh, int sx, int sy, int sw, int sh,
+                              DWORD rop_code) {
   PixelRect none{};
   if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0 || !d.surface ||
       d.surface->Empty())
@@ -260,6 +315,13 @@ PixelRect Copy(const Dest& d, const PixelSource& src, int dx, int dy, int dw,
   if (cut.Empty()) return none;
 
   const Format& f = src.format();
+  if (rop_code == SRCCOPY && !mirror_x && !mirror_y && dw == sw && dh == sh &&
+      s.Format() == PixelFormat::kIndex8 && f.bit_count == 8 &&
+      SameTable(f, s)) {
+    CopyIndices(d, src, box, cut, sx, sy, sh);
+    return cut;
+  }
+  if (!src.Expand()) return std::nullopt;
   const long long src_w = f.width;
   const long long row_lo = src.FirstRow(),
                   row_hi = src.FirstRow() + static_cast<long long>(src.Rows());
@@ -298,12 +360,17 @@ PixelRect Copy(const Dest& d, const PixelSource& src, int dx, int dy, int dw,
       mapper.Row(static_cast<int>(row), cmin, cmax - cmin + 1, srcrow.data());
       last_row = row;
     }
-    // Runs of target columns that have a source column.
+    // Runs of target columns that have a source pixel.
+    const uint8_t* marks = src.Marks(static_cast<int>(row));
+    auto has = [&](int i) {
+      int c = col[static_cast<size_t>(i)];
+      return c >= 0 && (!marks || marks[c]);
+    };
     int i = 0;
     while (i < cols) {
-      while (i < cols && col[static_cast<size_t>(i)] < 0) ++i;
+      while (i < cols && !has(i)) ++i;
       int a = i;
-      while (i < cols && col[static_cast<size_t>(i)] >= 0) {
+      while (i < cols && has(i)) {
         out[static_cast<size_t>(i)] =
             srcrow[static_cast<size_t>(col[static_cast<size_t>(i)] - cmin)];
         ++i;
@@ -468,8 +535,9 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
     d.dc = r;
     // The header given first decides the size; the info's picture fills it
     // from its lower left corner.
-    Copy(d, src, 0, f.height - sf.height, sf.width, sf.height, 0, 0, sf.width,
-         sf.height, SRCCOPY);
+    if (!Copy(d, src, 0, f.height - sf.height, sf.width, sf.height, 0, 0,
+              sf.width, sf.height, SRCCOPY))
+      return HBITMAP();
   }
   return AddBitmap(std::move(bmp));
 }
@@ -485,9 +553,10 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
   if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
   int x = xDest, y = yDest;
   r->LpToDp(x, y);
-  PixelRect touched = Copy(DestOf(*r), src, x, y, width, height, xSrc, ySrc,
-                           width, height, SRCCOPY);
-  MarkDirty(*r, touched);
+  std::optional<PixelRect> touched = Copy(DestOf(*r), src, x, y, width, height,
+                                          xSrc, ySrc, width, height, SRCCOPY);
+  if (!touched) return 0;
+  MarkDirty(*r, *touched);
   return static_cast<int>(std::min<uint32_t>(
       numScans, static_cast<uint32_t>(src.format().height) - startScan));
 }
@@ -506,9 +575,11 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
   int x0 = xDest, y0 = yDest, x1 = xDest + widthDest, y1 = yDest + heightDest;
   r->LpToDp(x0, y0);
   r->LpToDp(x1, y1);
-  PixelRect touched = Copy(DestOf(*r), src, x0, y0, x1 - x0, y1 - y0, xSrc,
-                           ySrc, widthSrc, heightSrc, rop);
-  MarkDirty(*r, touched);
+  std::optional<PixelRect> touched =
+      Copy(DestOf(*r), src, x0, y0, x1 - x0, y1 - y0, xSrc, ySrc, widthSrc,
+           heightSrc, rop);
+  if (!touched) return 0;
+  MarkDirty(*r, *touched);
   return heightSrc;
 }
 

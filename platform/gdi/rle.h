@@ -3,21 +3,40 @@
 // delta and absolute runs padded to a 16-bit boundary.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace plat::gdi::rle {
 
-// Decodes into `plane`, one index a byte, width × height bytes, row 0 the
-// bottom row (first stored). The plane is not cleared: pixels the stream
-// skips keep what the caller put there.
+// Where decoded pixels go: the window [left, right) x [bottom, top) of the
+// picture, rows counted from the bottom (row 0 is stored first), one index
+// a byte. Picture pixel (x, y) of the window lands at
+// `at + (y - bottom) * pitch + (x - left)`; `marks`, when set, is laid out
+// the same way and gets 1 at every pixel the stream sets.
+struct Window {
+  int left = 0, bottom = 0, right = 0, top = 0;
+  uint8_t* at = nullptr;
+  ptrdiff_t pitch = 0;
+  uint8_t* marks = nullptr;
+  ptrdiff_t marks_pitch = 0;
+};
+
+// Decodes the runs of a picture into a window of it. Only the pixels the
+// stream sets are written: those that a delta, an early end of line or an
+// early end of bitmap skips keep what the window held.
 //
-// Pixels of a run that pass the end of a row are dropped (never wrapped to
-// the next row). The decoder refuses (answers false) a stream that would
-// write a pixel above the last row, or whose code or run needs bytes past
-// the end of `data`. Data that ends between two codes ends the picture as
-// an end-of-bitmap would.
+// The stream never reaches outside: a run that passes the end of a row is
+// cut there (never wrapped to the next row); an end of line or delta that
+// leaves the window's last row ends decoding; so does data that ends
+// without an end-of-bitmap code, mid-code or mid-run (the pixels whose
+// bytes are there are kept). Nothing past `data` is read.
+void Decode8(std::span<const uint8_t> data, const Window& window);
+void Decode4(std::span<const uint8_t> data, const Window& window);
+
+// The whole picture into `plane`, width x height bytes, row 0 first;
+// false only when the plane is too small for that picture.
 bool Decode8(std::span<const uint8_t> data, int width, int height,
              std::span<uint8_t> plane);
 bool Decode4(std::span<const uint8_t> data, int width, int height,

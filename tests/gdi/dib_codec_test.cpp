@@ -78,28 +78,56 @@ TEST(Rle, RunsPastTheRowEndAreDroppedNotWrapped) {
                                                           {4, 4, 4, 4, 4, 4}}));
 }
 
-TEST(Rle, BrokenStreamsAreRefused) {
+// Streams that run past their rows or their data end there; what was
+// decoded stays, pixels never set keep what the plane held (9), and
+// nothing outside the plane or the data is touched.
+TEST(Rle, StreamsEndWithinTheirBounds) {
+  constexpr uint8_t o = 9;
   struct Case {
     const char* what;
     std::vector<uint8_t> data;
+    std::vector<uint8_t> rle8, rle4;  // 4 x 2, bottom row first
   } cases[] = {
-      {"pixels above the last row", {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1}},
-      {"delta above the last row, then a run", {0, 2, 0, 5, 1, 1, 0, 1}},
-      {"absolute run longer than the data", {0, 5, 1, 2}},
-      {"code cut in half", {1}},
-      {"delta cut short", {0, 2, 1}},
+      {"pixels above the last row",
+       {1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1},
+       {1, o, o, o, 1, o, o, o},
+       {0, o, o, o, 0, o, o, o}},
+      {"delta above the last row, then a run",
+       {0, 2, 0, 5, 1, 1, 0, 1},
+       {o, o, o, o, o, o, o, o},
+       {o, o, o, o, o, o, o, o}},
+      {"absolute run longer than the data",
+       {0, 5, 1, 2},
+       {1, 2, o, o, o, o, o, o},
+       {0, 1, 0, 2, o, o, o, o}},
+      {"code cut in half",
+       {1},
+       {o, o, o, o, o, o, o, o},
+       {o, o, o, o, o, o, o, o}},
+      {"delta cut short",
+       {3, 0x21, 0, 2, 1},
+       {0x21, 0x21, 0x21, o, o, o, o, o},
+       {2, 1, 2, o, o, o, o, o}},
+      {"run past the row's end is cut there",
+       {6, 0x34, 0, 0, 1, 5, 0, 1},
+       {0x34, 0x34, 0x34, 0x34, 5, o, o, o},
+       {3, 4, 3, 4, 0, o, o, o}},
+      {"end of line after the last row, then the end",
+       {4, 3, 0, 0, 4, 3, 0, 0, 0, 1},
+       {3, 3, 3, 3, 3, 3, 3, 3},
+       {0, 3, 0, 3, 0, 3, 0, 3}},
   };
   for (const Case& c : cases) {
-    auto p = Plane(4, 2);
-    EXPECT_FALSE(rle::Decode8(c.data, 4, 2, p)) << c.what;
-    auto q = Plane(4, 2);
-    EXPECT_FALSE(rle::Decode4(c.data, 4, 2, q)) << c.what;
+    // The exact size, so a write outside is a sanitizer finding.
+    std::vector<uint8_t> p(8, o), q(8, o);
+    std::vector<uint8_t> data = c.data;
+    EXPECT_TRUE(rle::Decode8(data, 4, 2, p)) << c.what;
+    EXPECT_EQ(p, c.rle8) << c.what;
+    EXPECT_TRUE(rle::Decode4(data, 4, 2, q)) << c.what;
+    EXPECT_EQ(q, c.rle4) << c.what;
   }
-  // An end of line after the last row, then the end: a common ending.
-  auto p = Plane(2, 1);
-  EXPECT_TRUE(rle::Decode8(std::vector<uint8_t>{2, 3, 0, 0, 0, 1}, 2, 1, p));
-  // Data ending between codes ends the picture.
-  EXPECT_TRUE(rle::Decode8(std::vector<uint8_t>{2, 3}, 2, 1, p));
+  auto small = Plane(4, 1);
+  EXPECT_FALSE(rle::Decode8(std::vector<uint8_t>{1, 1}, 4, 2, small));
 }
 
 TEST(Rle, EncodeThenDecodeGivesThePlaneBack) {

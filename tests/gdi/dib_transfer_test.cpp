@@ -273,11 +273,11 @@ TEST_F(DibTransfer, RunLengthInputThroughTheTransfers) {
                               src.info(), DIB_RGB_COLORS),
             3);
   DeleteDC(dc);
-  std::vector<uint8_t> want = {5, 5, 5, 1, 2,  3, 0, 0,   // bottom row
-                               0, 0, 7, 7, 0,  0, 0, 0,   //
-                               9, 8, 7, 6, 10, 0, 0, 0};  // top row
-  // Padding bytes of the target stay as they were.
-  for (int r = 0; r < 3; ++r) want[r * 8 + 6] = want[r * 8 + 7] = 0xEE;
+  // Skipped pixels and the padding bytes of the target stay as they were.
+  const uint8_t o = 0xEE;
+  std::vector<uint8_t> want = {5, 5, 5, 1, 2,  3, o, o,   // bottom row
+                               o, o, 7, 7, o,  o, o, o,   //
+                               9, 8, 7, 6, 10, o, o, o};  // top row
   EXPECT_EQ(std::vector<uint8_t>(dst.bits(), dst.bits() + 24), want);
 
   // RLE4 into a 24-bit bitmap through CreateDIBitmap.
@@ -298,6 +298,84 @@ TEST_F(DibTransfer, RunLengthInputThroughTheTransfers) {
   FreeDib(src4);
   FreeDib(dst);
   FreeDib(src);
+}
+
+// Pixels that a delta, an early end of line or an early end of bitmap
+// skips keep what the target held, in both transfers of run-length bits,
+// 1:1 and stretched, onto a bitmap filled with one colour and through the
+// "DIB" driver at offsets that cut the picture on every side.
+TEST_F(DibTransfer, SkippedRunLengthPixelsKeepTheTarget) {
+  constexpr uint8_t o = 0xEE;  // skipped
+  // Bottom row: a run and an early end of line; then an absolute run and
+  // a delta (1, 1); a run to the row's end; one pixel and an early end of
+  // bitmap.
+  const std::vector<uint8_t> rle8 = {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0,
+                                     2, 1, 1, 2, 7, 0, 0, 1, 9, 0, 1};
+  const std::vector<uint8_t> rle4 = {3, 0x56, 0, 0,    0, 3, 0x12, 0x30, 0, 2,
+                                     1, 1,    2, 0x78, 0, 0, 1,    0x90, 0, 1};
+  struct Stream {
+    DWORD compression;
+    int bits;
+    const std::vector<uint8_t>& data;
+    std::vector<uint8_t> want;  // 6 x 4, top row first
+  } const streams[] = {
+      {BI_RLE8, 8, rle8, {9, o, o, o, o, o, o, o, o, o, 7, 7,  //
+                          1, 2, 3, o, o, o, 5, 5, 5, o, o, o}},
+      {BI_RLE4, 4, rle4, {9, o, o, o, o, o, o, o, o, o, 7, 8,  //
+                          1, 2, 3, o, o, o, 5, 6, 5, o, o, o}},
+  };
+  const auto table = Table256();
+  const COLORREF fill = RGB(250, 0, 250);  // in no table entry
+  for (const Stream& st : streams) {
+    std::vector<uint32_t> t(table.begin(), table.begin() + (1 << st.bits));
+    PackedDib src = MakeDib(6, 4, st.bits, t, st.data, st.compression);
+    // The index expected at device pixel (x, y) for the picture drawn at
+    // (dx, dy), k times enlarged; `o` where the target must show through.
+    auto want = [&](int x, int y, int dx, int dy, int k) -> uint8_t {
+      x -= dx, y -= dy;
+      if (x < 0 || y < 0 || x >= 6 * k || y >= 4 * k) return o;
+      return st.want[static_cast<size_t>(y / k * 6 + x / k)];
+    };
+    auto draw = [&](HDC dc, int dx, int dy, int k) {
+      if (k == 1)
+        return SetDIBitsToDevice(dc, dx, dy, 6, 4, 0, 0, 0, 4, src.bits(),
+                                 src.info(), DIB_RGB_COLORS);
+      return StretchDIBits(dc, dx, dy, 6 * k, 4 * k, 0, 0, 6, 4, src.bits(),
+                           src.info(), DIB_RGB_COLORS, SRCCOPY);
+    };
+    for (int k : {1, 2}) {
+      // Onto a true-colour bitmap filled with one colour.
+      HDC mem = Mem(12, 8);
+      HBRUSH brush = CreateSolidBrush(fill);
+      RECT all{0, 0, 12, 8};
+      FillRect(mem, &all, brush);
+      DeleteObject(HGDIOBJ(brush));
+      EXPECT_NE(draw(mem, 0, 0, k), 0);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+          uint8_t i = want(x, y, 0, 0, k);
+          uint32_t c = table[i];
+          EXPECT_EQ(GetPixel(mem, x, y),
+                    i == o ? fill : RGB(c >> 16, (c >> 8) & 255, c & 255))
+              << st.bits << " bits, k " << k << " at " << x << "," << y;
+        }
+      // Through the driver onto an 8-bit DIB of the 256-entry table.
+      for (auto [dx, dy] : {std::pair{2, 1}, {13, 8}, {-3, -2}}) {
+        PackedDib dst = MakeDib(16, 10, 8, table, std::vector<uint8_t>(160, o));
+        HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+        ASSERT_TRUE(dc);
+        EXPECT_NE(draw(dc, dx, dy, k), 0);
+        DeleteDC(dc);
+        for (int y = 0; y < 10; ++y)
+          for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(dst.bits()[(9 - y) * 16 + x], want(x, y, dx, dy, k))
+                << st.bits << " bits, k " << k << " at " << dx << "," << dy
+                << ": " << x << "," << y;
+        FreeDib(dst);
+      }
+    }
+    FreeDib(src);
+  }
 }
 
 // The driver stores colour-table indices: colours of a 24-bit source find
@@ -524,19 +602,6 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
                           wide.info(), DIB_RGB_COLORS, SRCCOPY),
             0);
 
-  // Run-length data running past its rows, and past its data.
-  std::vector<uint8_t> past_rows;
-  for (int r = 0; r < 16; ++r) past_rows.insert(past_rows.end(), {0, 0});
-  past_rows.insert(past_rows.end(), {4, 1, 0, 1});
-  PackedDib rle_rows = MakeDib(16, 16, 8, table, past_rows, BI_RLE8);
-  EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 16, 16, 0, 0, 0, 16, rle_rows.bits(),
-                              rle_rows.info(), DIB_RGB_COLORS),
-            0);
-  PackedDib rle_data =
-      MakeDib(16, 16, 8, table, {4, 1, 0, 9, 1, 2, 3}, BI_RLE8);
-  EXPECT_EQ(StretchDIBits(mem, 0, 0, 16, 16, 0, 0, 16, 16, rle_data.bits(),
-                          rle_data.info(), DIB_RGB_COLORS, SRCCOPY),
-            0);
   EXPECT_TRUE(untouched());
 
   // GetDIBits into a block too small for the rows writes nothing.
@@ -548,8 +613,8 @@ TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {
             0);
   EXPECT_EQ(std::vector<uint8_t>(small.p, small.p + before.size()), before);
 
-  for (PackedDib* d : {&shortbits, &shorttable, &nobits, &farbits, &wide,
-                       &rle_rows, &rle_data, &small})
+  for (PackedDib* d :
+       {&shortbits, &shorttable, &nobits, &farbits, &wide, &small})
     FreeDib(*d);
 }
 
