@@ -33,4 +33,8 @@ HGLOBAL ReadDIBInfo(HFILE hFile);
 HGLOBAL ReadDIB(LPCSTR lpszFileName);
 BOOL WriteDIB(LPCSTR lpszFileName, HGLOBAL hDIB);
 
+/* ---- cropping and run-length expansion ---- */
+HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy);
+HGLOBAL RLEtoDIB(HGLOBAL hDIB);
+
 #endif

@@ -1,0 +1,408 @@
+// Cropping and run-length expansion: two operations that build a new packed
+// DIB out of an existing one and leave the source as it was.
+//
+// Both write the new header and colour table themselves and then fill the
+// pixel bits: 1-, 4- and 8-bit crops and the 8-bit expansion are drawn by
+// the "DIB" driver into the new block itself; the 24-bit crop and the 4-bit
+// expansion are loops of their own. The source is locked only during the
+// call, and nothing is read outside its block.
+#include <cstdint>
+#include <cstring>
+
+#include "dib/dib.h"
+
+#define DIB_HEADER_SIZE 40L
+#define DIB_RESOLUTION 2953L /* pixels per metre, about 75 dots per inch */
+
+/* The texts of one operation's warning boxes. */
+typedef struct tagCROPRLETEXTS {
+  LPCSTR lpszNoDIB;
+  LPCSTR lpszOS2;
+  LPCSTR lpszDamaged;
+  LPCSTR lpszNoMemory;
+  LPCSTR lpszNoDriver;
+} CROPRLETEXTS;
+
+static const CROPRLETEXTS CropTexts = {
+    "CropDIB: Keine DIB vorhanden!",
+    "CropDIB: Keine Unterstützung für OS/2-Bitmaps!",
+    "CropDIB: Fehlerhafte DIB!",
+    "CropDIB: Zu wenig Speicher für DIB vorhanden!",
+    "CropDIB: DIB-Treiber konnte nicht geladen werden!",
+};
+
+static const CROPRLETEXTS RLETexts = {
+    "RLEtoDIB: Keine DIB vorhanden!",
+    "RLEtoDIB: Keine Unterstützung für OS/2-Bitmaps!",
+    "RLEtoDIB: Fehlerhafte DIB!",
+    "RLEtoDIB: Zu wenig Speicher für DIB vorhanden!",
+    "RLEtoDIB: DIB-Treiber konnte nicht geladen werden!",
+};
+
+/* Bytes of one uncompressed row, whole 32-bit words; reckoned in 64 bits
+   so that no width can make it wrap. */
+static uint64_t DIBRowSize(DWORD dwWidth, WORD wBitCount) {
+  return ((uint64_t)dwWidth * wBitCount + 31) / 32 * 4;
+}
+
+/* Locks the source after its null test and checks its header form; NULL
+   (with the box shown and the block unlocked) when it cannot be used. */
+static const BYTE FAR* LockSourceDIB(HGLOBAL hDIB,
+                                     const CROPRLETEXTS FAR* lpTexts) {
+  const BYTE FAR* lpDIB;
+
+  if (hDIB == NULL) {
+    DIBWarning(lpTexts->lpszNoDIB);
+    return NULL;
+  }
+  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
+  if (lpDIB == NULL) {
+    DIBWarning(lpTexts->lpszNoDIB);
+    return NULL;
+  }
+  /* A block too short for the 40-byte header holds no header of it. */
+  if (GlobalSize(hDIB) < DIB_HEADER_SIZE ||
+      ((const BITMAPINFOHEADER FAR*)lpDIB)->biSize != DIB_HEADER_SIZE) {
+    DIBWarning(lpTexts->lpszOS2);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  return lpDIB;
+}
+
+/* True when the source's sizes are the toolkit's (a bit count of 1, 4, 8
+   or 24, a width and height of 16 bits, a colour count in biClrUsed's low
+   half) and its colour table, and with fRows its uncompressed rows, lie
+   within its block. */
+static BOOL SourceFitsBlock(HGLOBAL hDIB, const BITMAPINFOHEADER FAR* lpbi,
+                            BOOL fRows) {
+  uint64_t cbBits;
+
+  switch (lpbi->biBitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 24:
+      break;
+    default:
+      return FALSE;
+  }
+  if (lpbi->biWidth < 0 || lpbi->biWidth > 0xFFFF || lpbi->biHeight < 0 ||
+      lpbi->biHeight > 0xFFFF || lpbi->biClrUsed > 0xFFFF)
+    return FALSE;
+  cbBits = fRows ? DIBRowSize((DWORD)lpbi->biWidth, lpbi->biBitCount) *
+                       (DWORD)lpbi->biHeight
+                 : 0;
+  return DIB_HEADER_SIZE + 4 * (uint64_t)DIBColorCount(lpbi) + cbBits <=
+         GlobalSize(hDIB);
+}
+
+/* Allocates the new packed DIB of wWidth x wHeight pixels with the source's
+   bit count and colour table, locks it and writes its header and table.
+   The block holds 40 bytes, room for the full table of the bit count (or
+   for the source's entries, when there are more) and the bits. NULL, with
+   the box shown, when the memory is not there. */
+static HGLOBAL NewDIBLike(const BITMAPINFOHEADER FAR* lpSource, WORD wWidth,
+                          WORD wHeight, const CROPRLETEXTS FAR* lpTexts,
+                          BYTE FAR* FAR* lplpNew) {
+  WORD wBitCount = lpSource->biBitCount;
+  WORD nColors = DIBColorCount(lpSource);
+  uint64_t cbImage = DIBRowSize(wWidth, wBitCount) * wHeight;
+  uint64_t cbReserve = wBitCount == 24 ? 0 : (uint64_t)1 << wBitCount;
+  uint64_t cbBlock;
+  HGLOBAL hNew = NULL;
+  BITMAPINFOHEADER FAR* lpbi;
+
+  if (cbReserve < nColors) cbReserve = nColors;
+  cbBlock = DIB_HEADER_SIZE + 4 * cbReserve + cbImage;
+  /* A size beyond 32 bits is as much a lack of memory as a failed call. */
+  if (cbBlock <= 0xFFFFFFFFu)
+    hNew = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (DWORD)cbBlock);
+  if (hNew == NULL) {
+    DIBWarning(lpTexts->lpszNoMemory);
+    return NULL;
+  }
+  *lplpNew = (BYTE FAR*)GlobalLock(hNew);
+  lpbi = (BITMAPINFOHEADER FAR*)*lplpNew;
+  lpbi->biSize = DIB_HEADER_SIZE;
+  lpbi->biWidth = wWidth;
+  lpbi->biHeight = wHeight;
+  lpbi->biPlanes = 1;
+  lpbi->biBitCount = wBitCount;
+  lpbi->biCompression = BI_RGB;
+  lpbi->biSizeImage = (DWORD)cbImage;
+  lpbi->biXPelsPerMeter = DIB_RESOLUTION;
+  lpbi->biYPelsPerMeter = DIB_RESOLUTION;
+  lpbi->biClrUsed = nColors;
+  lpbi->biClrImportant = 0;
+  memcpy(*lplpNew + DIB_HEADER_SIZE,
+         (const BYTE FAR*)lpSource + DIB_HEADER_SIZE, 4 * (size_t)nColors);
+  return hNew;
+}
+
+/* Copies the 24-bit rectangle by hand, row by row: cx pixels of source row
+   y + r from column x on go to the start of result row r. Columns and rows
+   past the source are left out, so their pixels stay 0. */
+static void Crop24(const BYTE FAR* lpSrcBits, DWORD dwSrcWidth,
+                   DWORD dwSrcHeight, BYTE FAR* lpNewBits, WORD x, WORD y,
+                   WORD cx, WORD cy) {
+  DWORD dwSrcRow = (DWORD)DIBRowSize(dwSrcWidth, 24);
+  DWORD dwNewRow = (DWORD)DIBRowSize(cx, 24);
+  DWORD dwPixels, r;
+
+  if (x >= dwSrcWidth) return;
+  dwPixels = dwSrcWidth - x < cx ? dwSrcWidth - x : cx;
+  for (r = 0; r < cy && y + r < dwSrcHeight; r++)
+    memcpy(lpNewBits + r * dwNewRow, lpSrcBits + (y + r) * dwSrcRow + 3L * x,
+           3 * (size_t)dwPixels);
+}
+
+HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
+  const BYTE FAR* lpDIB;
+  const BITMAPINFOHEADER FAR* lpbi;
+  const BYTE FAR* lpBits;
+  BYTE FAR* lpNew;
+  HGLOBAL hNew;
+  HDC hdc;
+
+  lpDIB = LockSourceDIB(hDIB, &CropTexts);
+  if (lpDIB == NULL) return NULL;
+  lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+  if (lpbi->biCompression != BI_RGB) {
+    DIBWarning("CropDIB: Keine Unterstützung für RLE-Bitmaps!");
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  if (!SourceFitsBlock(hDIB, lpbi, TRUE)) {
+    DIBWarning(CropTexts.lpszDamaged);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  hNew = NewDIBLike(lpbi, cx, cy, &CropTexts, &lpNew);
+  if (hNew == NULL) {
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  lpBits = lpDIB + DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(lpbi);
+
+  if (lpbi->biBitCount == 24) {
+    Crop24(lpBits, (DWORD)lpbi->biWidth, (DWORD)lpbi->biHeight,
+           lpNew + DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(lpbi), x, y, cx,
+           cy);
+  } else if (cx != 0 && cy != 0) {
+    /* An empty rectangle has nothing to draw; the driver takes no DIB
+       without pixels. */
+    hdc = CreateDC("DIB", NULL, NULL, lpNew);
+    if (hdc == NULL) {
+      DIBWarning(CropTexts.lpszNoDriver);
+      GlobalUnlock(hDIB);
+      GlobalUnlock(hNew);
+      GlobalFree(hNew);
+      return NULL;
+    }
+    /* Same sizes and the same colour table: the rectangle's indices. The
+       driver leaves out what lies beyond the source, which stays 0. */
+    StretchDIBits(hdc, 0, 0, cx, cy, x, y, cx, cy, lpBits,
+                  (const BITMAPINFO FAR*)lpDIB, DIB_RGB_COLORS, SRCCOPY);
+    DeleteDC(hdc);
+  }
+  GlobalUnlock(hDIB);
+  GlobalUnlock(hNew);
+  return hNew;
+}
+
+/* Encoded run of a 4-bit stream: n pixels from column x on take the high
+   nibble of bPair, the low one, the high one and so on, cut at the end of
+   the row. A byte whose first pixel is written is stored whole (clearing
+   its second); a second pixel is OR-ed into its byte. */
+static void PutRLE4Run(BYTE FAR* lpRow, DWORD x, DWORD n, BYTE bPair,
+                       WORD wWidth) {
+  BYTE bHigh = (BYTE)(bPair >> 4), bLow = (BYTE)(bPair & 0x0F);
+  BYTE bBytes;
+  DWORD dwEnd, dwPairs;
+
+  if (x >= wWidth) return;
+  dwEnd = x + n < wWidth ? x + n : wWidth;
+  if (x & 1) {
+    /* From an odd column the pairs of each byte are low, high. */
+    lpRow[x / 2] |= bHigh;
+    x++;
+    bBytes = (BYTE)(bLow << 4 | bHigh);
+    bHigh = bLow;
+  } else {
+    bBytes = bPair;
+  }
+  if (x >= dwEnd) return;
+  dwPairs = (dwEnd - x) / 2;
+  memset(lpRow + x / 2, bBytes, dwPairs);
+  if ((dwEnd - x) & 1) lpRow[x / 2 + dwPairs] = (BYTE)(bHigh << 4);
+}
+
+/* Absolute run of a 4-bit stream: n indices from lpData, two a byte, high
+   nibble first, written from column x on and cut at the end of the row. */
+static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
+                            const BYTE FAR* lpData, WORD wWidth) {
+  DWORD dwEnd, dwPixels, i;
+
+  if (x >= wWidth || n == 0) return;
+  dwEnd = x + n < wWidth ? x + n : wWidth;
+  dwPixels = dwEnd - x;
+  if ((x & 1) == 0) {
+    memcpy(lpRow + x / 2, lpData, dwPixels / 2);
+    if (dwPixels & 1)
+      lpRow[x / 2 + dwPixels / 2] = (BYTE)(lpData[dwPixels / 2] & 0xF0);
+    return;
+  }
+  /* From an odd column every byte takes the low nibble of one data byte
+     and the high nibble of the next. */
+  lpRow[x / 2] |= (BYTE)(lpData[0] >> 4);
+  lpRow += x / 2 + 1;
+  for (i = 0; i < (dwPixels - 1) / 2; i++)
+    lpRow[i] = (BYTE)(lpData[i] << 4 | lpData[i + 1] >> 4);
+  if ((dwPixels - 1) & 1) lpRow[i] = (BYTE)(lpData[i] << 4);
+}
+
+/* Decodes BI_RLE4 data of cbData bytes into the zeroed bits of a new DIB
+   of wWidth x wHeight pixels, rows of dwRowSize bytes, bottom row first.
+   Decoding only moves forward and up. It never writes outside the bits nor
+   reads past the data: a run past the end of a row is cut there; an end
+   of line or delta past the last row ends decoding; data that ends without
+   an end-of-bitmap code (mid-code, or mid-run: the pixels whose bytes are
+   there are kept) ends it too. What was decoded stays; skipped pixels
+   stay 0. */
+static void DecodeRLE4(const BYTE FAR* lpData, DWORD cbData, BYTE FAR* lpBits,
+                       WORD wWidth, WORD wHeight, DWORD dwRowSize) {
+  DWORD dwPos = 0, x = 0, y = 0, dwCount, dwBytes, dwHave;
+  BYTE bFirst, bSecond;
+
+  if (wHeight == 0) return;
+  while (cbData - dwPos >= 2) {
+    bFirst = lpData[dwPos];
+    bSecond = lpData[dwPos + 1];
+    dwPos += 2;
+    /* Columns past the row are dropped alike: keep x from growing on. */
+    if (x > wWidth) x = wWidth;
+    if (bFirst != 0) {
+      PutRLE4Run(lpBits + y * dwRowSize, x, bFirst, bSecond, wWidth);
+      x += bFirst;
+      continue;
+    }
+    switch (bSecond) {
+      case 0: /* end of line */
+        x = 0;
+        if (++y >= wHeight) return;
+        break;
+      case 1: /* end of bitmap */
+        return;
+      case 2: /* delta: right and up */
+        if (cbData - dwPos < 2) return;
+        x += lpData[dwPos];
+        y += lpData[dwPos + 1];
+        dwPos += 2;
+        if (y >= wHeight) return;
+        break;
+      default: /* absolute run, padded to a 16-bit boundary */
+        dwBytes = (bSecond + 1) / 2;
+        dwHave = cbData - dwPos < dwBytes ? cbData - dwPos : dwBytes;
+        dwCount = bSecond < 2 * dwHave ? bSecond : 2 * dwHave;
+        PutRLE4Absolute(lpBits + y * dwRowSize, x, dwCount, lpData + dwPos,
+                        wWidth);
+        x += bSecond;
+        dwBytes = (dwBytes + 1) & ~1UL;
+        dwPos += cbData - dwPos < dwBytes ? cbData - dwPos : dwBytes;
+        break;
+    }
+  }
+}
+
+/* Draws the 8-bit runs through the driver on the new block, with the
+   source's palette selected and realised. FALSE when the driver cannot be
+   opened. */
+static BOOL ExpandRLE8(HGLOBAL hDIB, const BYTE FAR* lpDIB,
+                       const BYTE FAR* lpData, BYTE FAR* lpNew, WORD wWidth,
+                       WORD wHeight) {
+  HDC hdc;
+  HPALETTE hPal, hOldPal = NULL;
+
+  hdc = CreateDC("DIB", NULL, NULL, lpNew);
+  if (hdc == NULL) return FALSE;
+  /* Without a palette the expansion goes on: CreateDIBPalette has said
+     why in its own box. */
+  hPal = CreateDIBPalette(hDIB);
+  if (hPal) {
+    hOldPal = SelectPalette(hdc, hPal, FALSE);
+    RealizePalette(hdc);
+  }
+  SetStretchBltMode(hdc, COLORONCOLOR);
+  /* The source header still says BI_RLE8: the drawing call decodes. */
+  StretchDIBits(hdc, 0, 0, wWidth, wHeight, 0, 0, wWidth, wHeight, lpData,
+                (const BITMAPINFO FAR*)lpDIB, DIB_RGB_COLORS, SRCCOPY);
+  if (hPal) {
+    SelectPalette(hdc, hOldPal, FALSE);
+    DeleteObject(hPal);
+  }
+  DeleteDC(hdc);
+  return TRUE;
+}
+
+HGLOBAL RLEtoDIB(HGLOBAL hDIB) {
+  const BYTE FAR* lpDIB;
+  const BITMAPINFOHEADER FAR* lpbi;
+  DWORD offBits, cbData;
+  WORD wWidth, wHeight;
+  BYTE FAR* lpNew;
+  HGLOBAL hNew;
+  BOOL fDrawn = TRUE;
+
+  lpDIB = LockSourceDIB(hDIB, &RLETexts);
+  if (lpDIB == NULL) return NULL;
+  lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+  if (lpbi->biCompression == BI_RGB) {
+    DIBWarning("RLEtoDIB: Es liegt keine RLE-Bitmap vor!");
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  /* Runs of 8 bits come with 8 bits per pixel, runs of 4 with 4, and
+     there is no other run-length form. */
+  if (!(lpbi->biCompression == BI_RLE8 && lpbi->biBitCount == 8) &&
+      !(lpbi->biCompression == BI_RLE4 && lpbi->biBitCount == 4)) {
+    DIBWarning("RLEtoDIB: Keine gültige RLE-Bitmap!");
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  /* The runs are as long as the block allows, so only the table must fit. */
+  if (!SourceFitsBlock(hDIB, lpbi, FALSE)) {
+    DIBWarning(RLETexts.lpszDamaged);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  wWidth = LOWORD(lpbi->biWidth);
+  wHeight = LOWORD(lpbi->biHeight);
+  hNew = NewDIBLike(lpbi, wWidth, wHeight, &RLETexts, &lpNew);
+  if (hNew == NULL) {
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  offBits = DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(lpbi);
+  cbData = GlobalSize(hDIB) - offBits;
+
+  /* A picture without pixels has nothing to decode; the driver takes no
+     DIB without pixels. */
+  if (wWidth != 0 && wHeight != 0) {
+    if (lpbi->biBitCount == 8)
+      fDrawn = ExpandRLE8(hDIB, lpDIB, lpDIB + offBits, lpNew, wWidth, wHeight);
+    else
+      DecodeRLE4(lpDIB + offBits, cbData, lpNew + offBits, wWidth, wHeight,
+                 (DWORD)DIBRowSize(wWidth, 4));
+  }
+  if (!fDrawn) {
+    DIBWarning(RLETexts.lpszNoDriver);
+    GlobalUnlock(hDIB);
+    GlobalUnlock(hNew);
+    GlobalFree(hNew);
+    return NULL;
+  }
+  GlobalUnlock(hDIB);
+  GlobalUnlock(hNew);
+  return hNew;
+}

@@ -1,0 +1,680 @@
+// Cropping and run-length expansion: the new header and table, the pixels
+// against a reference worked out pixel by pixel, every refusal with its
+// box, the BMP suite's run-length files against an independent decoder,
+// and the source block left as it was on every path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dib/dib.h"
+#include "e2e.h"
+#include "kernel/testing.h"
+#include "platform_test.h"
+
+namespace {
+
+using quibtest::QuibResult;
+
+// A packed DIB to build: header fields, the colour-table entries stored and
+// the bits as given. Entry i is (blue i, green 2i + 1, red 255 - i).
+struct Layout {
+  DWORD size = 40;
+  LONG width = 4, height = 2;
+  WORD bits = 8;
+  DWORD compression = BI_RGB;
+  DWORD clrUsed = 0;
+  DWORD entries = 256;
+  std::vector<BYTE> data;
+};
+
+DWORD Stride(DWORD width, WORD bits) { return (width * bits + 31) / 32 * 4; }
+
+HGLOBAL Make(const Layout& s) {
+  size_t total = 40 + 4 * size_t{s.entries} + s.data.size();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(total));
+  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+  BITMAPINFOHEADER bi{s.size,
+                      s.width,
+                      s.height,
+                      1,
+                      s.bits,
+                      s.compression,
+                      DWORD(s.data.size()),
+                      1234,
+                      4321,
+                      s.clrUsed,
+                      7};
+  std::memcpy(p, &bi, 40);
+  for (DWORD i = 0; i < s.entries; i++) {
+    RGBQUAD q{BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0};
+    std::memcpy(p + 40 + 4 * i, &q, 4);
+  }
+  if (!s.data.empty())
+    std::memcpy(p + 40 + 4 * s.entries, s.data.data(), s.data.size());
+  GlobalUnlock(h);
+  return h;
+}
+
+// Pixel (x, y) of packed rows, y counted from the bottom row (stored
+// first): an index, or 0x00RRGGBB read from blue, green, red.
+DWORD Get(const BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y) {
+  const BYTE* row = bits + y * Stride(width, bpp);
+  switch (bpp) {
+    case 1:
+      return row[x / 8] >> (7 - x % 8) & 1;
+    case 4:
+      return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
+    case 8:
+      return row[x];
+  }
+  return DWORD(row[3 * x]) | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+}
+
+void Put(BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y, DWORD v) {
+  BYTE* row = bits + y * Stride(width, bpp);
+  switch (bpp) {
+    case 1:
+      row[x / 8] = BYTE(row[x / 8] & ~(0x80 >> x % 8) | (v & 1) << (7 - x % 8));
+      return;
+    case 4:
+      row[x / 2] = BYTE(x % 2 ? (row[x / 2] & 0xF0) | (v & 15)
+                              : (row[x / 2] & 0x0F) | (v & 15) << 4);
+      return;
+    case 8:
+      row[x] = BYTE(v);
+      return;
+  }
+  row[3 * x] = BYTE(v), row[3 * x + 1] = BYTE(v >> 8),
+          row[3 * x + 2] = BYTE(v >> 16);
+}
+
+// Rows of a pattern that tells every pixel from its neighbours, with the
+// padding bytes set so that a copy of them shows.
+std::vector<BYTE> PatternBits(DWORD w, DWORD h, WORD bpp) {
+  std::vector<BYTE> bits(Stride(w, bpp) * h, 0xAB);
+  for (DWORD y = 0; y < h; y++)
+    for (DWORD x = 0; x < w; x++)
+      Put(bits.data(), w, bpp, x, y,
+          bpp == 24 ? 0x010203u * (x + 16 * y + 1) : x * 3 + y * 5 + 1);
+  return bits;
+}
+
+int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }
+
+// The trace shows text as UTF-8; the module's texts are code page 1252,
+// which agrees with Latin-1 for the umlauts they use.
+std::string Ansi(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); i++) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size())
+      out += char((c & 3) << 6 | (utf8[++i] & 0x3F));
+    else
+      out += char(c);
+  }
+  return out;
+}
+
+// A result's header, table and bits.
+struct Result {
+  BITMAPINFOHEADER bi;
+  std::vector<BYTE> table, bits;
+  DWORD blockSize;
+};
+
+Result Read(HGLOBAL h) {
+  Result r;
+  EXPECT_EQ(Locks(h), 0) << "the result comes unlocked";
+  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
+  std::memcpy(&r.bi, p, 40);
+  r.blockSize = GlobalSize(h);
+  size_t offBits = 40 + 4 * size_t{r.bi.biClrUsed};
+  r.table.assign(p + 40, p + offBits);
+  r.bits.assign(p + offBits, p + offBits + r.bi.biSizeImage);
+  EXPECT_LE(offBits + r.bi.biSizeImage, r.blockSize);
+  GlobalUnlock(h);
+  return r;
+}
+
+class CropRLETest : public quibtest::PlatformTest {
+ protected:
+  // The texts of the message boxes shown so far, each checked for the
+  // warning box's form.
+  std::vector<std::string> Boxes() {
+    std::vector<std::string> texts;
+    std::string all = Trace();
+    for (size_t at = 0; (at = all.find(" messagebox ", at)) != all.npos;) {
+      size_t end = all.find('\n', at);
+      std::string line = all.substr(at, end - at);
+      EXPECT_EQ(QuibResult::Field(line, "owner"), "0") << line;
+      EXPECT_EQ(QuibResult::Field(line, "caption"), "Warnung") << line;
+      EXPECT_EQ(QuibResult::Field(line, "type"), "0x2030") << line;
+      texts.push_back(Ansi(QuibResult::Field(line, "text")));
+      at = end;
+    }
+    return texts;
+  }
+
+  // Remembers a source block to show it unchanged, unlocked and live.
+  struct Kept {
+    HGLOBAL h;
+    std::vector<BYTE> bytes;
+  };
+  static Kept Keep(HGLOBAL h) {
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
+    Kept k{h, std::vector<BYTE>(p, p + GlobalSize(h))};
+    GlobalUnlock(h);
+    return k;
+  }
+  static void ExpectKept(const Kept& k, const std::string& what) {
+    EXPECT_EQ(Locks(k.h), 0) << what;
+    ASSERT_EQ(GlobalSize(k.h), k.bytes.size()) << what;
+    const BYTE* p = static_cast<const BYTE*>(GlobalLock(k.h));
+    EXPECT_EQ(std::vector<BYTE>(p, p + k.bytes.size()), k.bytes) << what;
+    GlobalUnlock(k.h);
+  }
+};
+
+// The header of a result as the toolkit builds it, whatever the source
+// holds in the fields it rewrites.
+void ExpectNewHeader(const Result& r, LONG w, LONG h, WORD bits, DWORD colors) {
+  EXPECT_EQ(r.bi.biSize, 40u);
+  EXPECT_EQ(r.bi.biWidth, w);
+  EXPECT_EQ(r.bi.biHeight, h);
+  EXPECT_EQ(r.bi.biPlanes, 1);
+  EXPECT_EQ(r.bi.biBitCount, bits);
+  EXPECT_EQ(r.bi.biCompression, DWORD(BI_RGB));
+  EXPECT_EQ(r.bi.biSizeImage, Stride(DWORD(w), bits) * DWORD(h));
+  EXPECT_EQ(r.bi.biXPelsPerMeter, 2953);
+  EXPECT_EQ(r.bi.biYPelsPerMeter, 2953);
+  EXPECT_EQ(r.bi.biClrUsed, colors);
+  EXPECT_EQ(r.bi.biClrImportant, 0u);
+  // The block keeps room for the full table of the bit count.
+  DWORD reserve = bits == 24 ? colors : std::max(colors, 1u << bits);
+  EXPECT_EQ(r.blockSize, 40 + 4 * reserve + r.bi.biSizeImage);
+  for (DWORD i = 0; i < colors; i++) {
+    RGBQUAD q{BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0};
+    EXPECT_EQ(std::memcmp(&r.table[4 * i], &q, 4), 0) << "entry " << i;
+  }
+}
+
+// Every crop against the pixels worked out one by one: pixel (i, j) of the
+// result is source pixel (x + i, y + j) where that exists, else 0, and the
+// result's padding bytes are 0.
+TEST_F(CropRLETest, CropTakesTheRectangleAndClipsAtTheEdges) {
+  struct Rect {
+    const char* what;
+    WORD x, y, cx, cy;
+  } const rects[] = {
+      {"the full picture", 0, 0, 5, 3},
+      {"the bottom row", 0, 0, 5, 1},
+      {"inside", 1, 1, 3, 2},
+      {"past the right and top edges", 3, 1, 4, 5},
+      {"entirely outside", 9, 7, 2, 2},
+      {"wider than 64 KB of rows", 0, 0, 2000, 40},
+  };
+  for (WORD bpp : {WORD(1), WORD(4), WORD(8), WORD(24)}) {
+    const DWORD w = 5, h = 3;
+    DWORD entries = bpp == 24 ? 0 : 1u << bpp;
+    HGLOBAL src = Make({.width = LONG(w),
+                        .height = LONG(h),
+                        .bits = bpp,
+                        .entries = entries,
+                        .data = PatternBits(w, h, bpp)});
+    Kept kept = Keep(src);
+    const BYTE* sbits = kept.bytes.data() + 40 + 4 * entries;
+    for (const Rect& c : rects) {
+      std::string what = std::to_string(bpp) + " bits, " + c.what;
+      HGLOBAL out = CropDIB(src, c.x, c.y, c.cx, c.cy);
+      ASSERT_TRUE(out) << what;
+      Result r = Read(out);
+      ExpectNewHeader(r, c.cx, c.cy, bpp, entries);
+      std::vector<BYTE> want(r.bits.size(), 0);
+      for (DWORD j = 0; j < c.cy; j++)
+        for (DWORD i = 0; i < c.cx; i++)
+          if (c.x + i < w && c.y + j < h)
+            Put(want.data(), c.cx, bpp, i, j,
+                Get(sbits, w, bpp, c.x + i, c.y + j));
+      EXPECT_EQ(r.bits, want) << what;
+      ExpectKept(kept, what);
+      GlobalFree(out);
+    }
+    GlobalFree(src);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
+// A 24-bit source 5 pixels wide has rows of 16 bytes; crops 3 and 2 pixels
+// wide have rows of 12 and 8 bytes, and their padding stays 0.
+TEST_F(CropRLETest, TrueColourCropKeepsThePaddingOnBothSides) {
+  HGLOBAL src = Make({.width = 5,
+                      .height = 2,
+                      .bits = 24,
+                      .entries = 0,
+                      .data = PatternBits(5, 2, 24)});
+  const BYTE* p = static_cast<const BYTE*>(GlobalLock(src));
+  std::vector<BYTE> top(p + 40 + 16, p + 40 + 32);  // second row stored
+  GlobalUnlock(src);
+  for (WORD cx : {WORD(3), WORD(2)}) {
+    HGLOBAL out = CropDIB(src, 1, 1, cx, 1);
+    Result r = Read(out);
+    ASSERT_EQ(r.bits.size(), cx == 3 ? 12u : 8u);
+    std::vector<BYTE> want(top.begin() + 3, top.begin() + 3 + 3 * cx);
+    want.resize(r.bits.size(), 0);
+    EXPECT_EQ(r.bits, want) << cx;
+    GlobalFree(out);
+  }
+  GlobalFree(src);
+}
+
+TEST_F(CropRLETest, ColourCountIsTheSourcesFullTable) {
+  struct Case {
+    WORD bits;
+    DWORD clrUsed, entries, want;
+  } const cases[] = {{8, 0, 256, 256}, {8, 20, 20, 20}, {4, 0, 16, 16},
+                     {1, 0, 2, 2},     {24, 3, 3, 3},   {24, 0, 0, 0}};
+  for (const Case& c : cases) {
+    HGLOBAL src = Make({.width = 3,
+                        .height = 2,
+                        .bits = c.bits,
+                        .clrUsed = c.clrUsed,
+                        .entries = c.entries,
+                        .data = PatternBits(3, 2, c.bits)});
+    HGLOBAL out = CropDIB(src, 0, 0, 2, 2);
+    ASSERT_TRUE(out) << c.bits << "/" << c.clrUsed;
+    ExpectNewHeader(Read(out), 2, 2, c.bits, c.want);
+    GlobalFree(out);
+    GlobalFree(src);
+  }
+}
+
+// Run-length streams of 8 x 2 pixels and the indices they give, rows
+// bottom first; every pixel not set is 0.
+TEST_F(CropRLETest, ExpansionDecodesEveryCode) {
+  struct Case {
+    const char* what;
+    WORD bits;
+    std::vector<BYTE> data;
+    std::vector<BYTE> want;
+  } const cases[] = {
+      {"encoded run at an even column",
+       4,
+       {3, 0x12, 0, 1},
+       {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"encoded run at an odd column",
+       4,
+       {0, 2, 1, 0, 3, 0x12, 0, 1},
+       {0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"absolute run of 3 takes 2 bytes",
+       4,
+       {0, 3, 0x34, 0x50, 2, 0x66, 0, 1},
+       {3, 4, 5, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"absolute run of 5 takes 4 bytes",
+       4,
+       {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x70, 0, 1},
+       {1, 2, 3, 4, 5, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"absolute run at an odd column",
+       4,
+       {0, 2, 1, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
+       {0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"delta (2, 1)",
+       4,
+       {2, 0x11, 0, 2, 2, 1, 2, 0x22, 0, 1},
+       {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0}},
+      {"run past the row's end is cut there",
+       4,
+       {0, 2, 5, 0, 6, 0x9A, 0, 0, 1, 0xB0, 0, 1},
+       {0, 0, 0, 0, 0, 9, 10, 9, 11, 0, 0, 0, 0, 0, 0, 0}},
+      {"absolute run past the row's end",
+       4,
+       {0, 2, 6, 0, 0, 3, 0x12, 0x30, 0, 0, 1, 0x40},
+       {0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0}},
+      {"delta past the last row ends decoding",
+       4,
+       {1, 0x10, 0, 2, 0, 5, 1, 0x20},
+       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"end of line past the last row ends decoding",
+       4,
+       {0, 0, 0, 0, 3, 0x55, 0, 1},
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"data cut in an absolute run",
+       4,
+       {2, 0x77, 0, 9, 0x12, 0x34},
+       {7, 7, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"data cut in a code",
+       4,
+       {2, 0x77, 0, 2, 1},
+       {7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"8 bits: skipped pixels are 0",
+       8,
+       {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 0, 1, 9, 0, 1},
+       {5, 5, 5, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 9, 0, 0}},
+      {"8 bits: data cut in an absolute run",
+       8,
+       {1, 4, 0, 5, 1, 2},
+       {4, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    // The block ends with the data: a read past it is a sanitizer finding.
+    HGLOBAL src = Make({.width = 8,
+                        .height = 2,
+                        .bits = c.bits,
+                        .compression = c.bits == 4 ? DWORD(BI_RLE4) : BI_RLE8,
+                        .entries = 1u << c.bits,
+                        .data = c.data});
+    Kept kept = Keep(src);
+    HGLOBAL out = RLEtoDIB(src);
+    ASSERT_TRUE(out) << c.what;
+    Result r = Read(out);
+    ExpectNewHeader(r, 8, 2, c.bits, 1u << c.bits);
+    std::vector<BYTE> got;
+    for (DWORD y = 0; y < 2; y++)
+      for (DWORD x = 0; x < 8; x++)
+        got.push_back(BYTE(Get(r.bits.data(), 8, c.bits, x, y)));
+    EXPECT_EQ(got, c.want) << c.what;
+    ExpectKept(kept, c.what);
+    GlobalFree(out);
+    GlobalFree(src);
+  }
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
+// Every refusal: its box, result 0, the source as it was, nothing left.
+TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
+  using plat::kernel::testing::FailNextAllocations;
+  const std::vector<BYTE> rle = {2, 1, 0, 1};
+  struct Case {
+    const char* what;
+    Layout source;
+    bool rle;  // RLEtoDIB, else CropDIB(0, 0, cx, 1)
+    WORD cx;
+    const char* text;
+    bool failAllocation = false;
+  } const cases[] = {
+      {"core header",
+       {.size = 12},
+       false,
+       2,
+       "CropDIB: Keine Unterstützung für OS/2-Bitmaps!"},
+      {"40 in the low half only",
+       {.size = 0x10028},
+       false,
+       2,
+       "CropDIB: Keine Unterstützung für OS/2-Bitmaps!"},
+      {"longer header",
+       {.size = 108},
+       false,
+       2,
+       "CropDIB: Keine Unterstützung für OS/2-Bitmaps!"},
+      {"run-length 8",
+       {.compression = BI_RLE8, .data = rle},
+       false,
+       2,
+       "CropDIB: Keine Unterstützung für RLE-Bitmaps!"},
+      {"run-length 4",
+       {.bits = 4, .compression = BI_RLE4, .entries = 16, .data = rle},
+       false,
+       2,
+       "CropDIB: Keine Unterstützung für RLE-Bitmaps!"},
+      {"no memory",
+       {.data = PatternBits(4, 2, 8)},
+       false,
+       2,
+       "CropDIB: Zu wenig Speicher für DIB vorhanden!",
+       true},
+      {"a rectangle the driver cannot take",
+       {.data = PatternBits(4, 2, 8)},
+       false,
+       40000,
+       "CropDIB: DIB-Treiber konnte nicht geladen werden!"},
+      {"colour table past the block",
+       {.entries = 100},
+       false,
+       2,
+       "CropDIB: Fehlerhafte DIB!"},
+      {"rows past the block",
+       {.data = PatternBits(4, 1, 8)},
+       false,
+       2,
+       "CropDIB: Fehlerhafte DIB!"},
+      {"16 bits",
+       {.bits = 16, .entries = 0, .data = PatternBits(4, 2, 16)},
+       false,
+       2,
+       "CropDIB: Fehlerhafte DIB!"},
+      {"top-down rows",
+       {.height = -2, .data = PatternBits(4, 2, 8)},
+       false,
+       2,
+       "CropDIB: Fehlerhafte DIB!"},
+      {"core header",
+       {.size = 12, .compression = BI_RLE8},
+       true,
+       0,
+       "RLEtoDIB: Keine Unterstützung für OS/2-Bitmaps!"},
+      {"longer header",
+       {.size = 124, .compression = BI_RLE8},
+       true,
+       0,
+       "RLEtoDIB: Keine Unterstützung für OS/2-Bitmaps!"},
+      {"uncompressed",
+       {.data = PatternBits(4, 2, 8)},
+       true,
+       0,
+       "RLEtoDIB: Es liegt keine RLE-Bitmap vor!"},
+      {"run-length 8 at 4 bits",
+       {.bits = 4, .compression = BI_RLE8, .entries = 16, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Keine gültige RLE-Bitmap!"},
+      {"run-length 4 at 8 bits",
+       {.compression = BI_RLE4, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Keine gültige RLE-Bitmap!"},
+      {"run-length at 1 bit",
+       {.bits = 1, .compression = BI_RLE4, .entries = 2, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Keine gültige RLE-Bitmap!"},
+      {"run-length at 24 bits",
+       {.bits = 24, .compression = BI_RLE8, .entries = 0, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Keine gültige RLE-Bitmap!"},
+      {"another compression",
+       {.compression = 3, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Keine gültige RLE-Bitmap!"},
+      {"colour table past the block",
+       {.compression = BI_RLE8, .entries = 20},
+       true,
+       0,
+       "RLEtoDIB: Fehlerhafte DIB!"},
+      {"top-down rows",
+       {.height = -2, .compression = BI_RLE8, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Fehlerhafte DIB!"},
+      {"no memory",
+       {.compression = BI_RLE8, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: Zu wenig Speicher für DIB vorhanden!",
+       true},
+      {"a picture the driver cannot take",
+       {.width = 40000, .compression = BI_RLE8, .data = rle},
+       true,
+       0,
+       "RLEtoDIB: DIB-Treiber konnte nicht geladen werden!"},
+  };
+  for (const Case& c : cases) {
+    HGLOBAL src = Make(c.source);
+    Kept kept = Keep(src);
+    size_t before = Boxes().size();
+    if (c.failAllocation) FailNextAllocations(1);
+    HGLOBAL out = c.rle ? RLEtoDIB(src) : CropDIB(src, 0, 0, c.cx, 1);
+    EXPECT_FALSE(out) << c.what;
+    std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), before + 1) << c.what;
+    EXPECT_EQ(boxes.back(), c.text) << c.what;
+    ExpectKept(kept, c.what);
+    GlobalFree(src);
+    EXPECT_EQ(plat::CountLive().Total(), 0) << c.what;
+  }
+  EXPECT_FALSE(CropDIB(NULL, 0, 0, 1, 1));
+  EXPECT_FALSE(RLEtoDIB(NULL));
+  std::vector<std::string> boxes = Boxes();
+  EXPECT_EQ(std::vector<std::string>(boxes.end() - 2, boxes.end()),
+            (std::vector<std::string>{"CropDIB: Keine DIB vorhanden!",
+                                      "RLEtoDIB: Keine DIB vorhanden!"}));
+}
+
+// 65535 x 65535 pixels of 24 bits are 12 GB: reckoned in 32 bits the size
+// would wrap to a short block. It is a lack of memory.
+TEST_F(CropRLETest, SizesBeyondThirtyTwoBitsAreALackOfMemory) {
+  HGLOBAL src = Make({.width = 2,
+                      .height = 2,
+                      .bits = 24,
+                      .entries = 0,
+                      .data = PatternBits(2, 2, 24)});
+  EXPECT_FALSE(CropDIB(src, 0, 0, 65535, 65535));
+  EXPECT_FALSE(CropDIB(src, 0, 0, 65535, 20000));
+  EXPECT_EQ(Boxes(), std::vector<std::string>(
+                         2, "CropDIB: Zu wenig Speicher für DIB vorhanden!"));
+  GlobalFree(src);
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
+// ---- the BMP suite's run-length files ----
+
+// Decodes run-length data the plain way, one pixel at a time through one
+// function that drops what lies outside the picture; pixels never set are
+// 0. Decoding stops at an end of bitmap, at the first row past the picture
+// and where the data ends.
+std::vector<BYTE> ReferenceDecode(const BYTE* d, size_t n, long w, long h,
+                                  bool four) {
+  std::vector<BYTE> px(size_t(w) * size_t(h), 0);
+  long x = 0, y = 0;
+  auto put = [&](BYTE v) {
+    if (x < w) px[size_t(y) * size_t(w) + size_t(x)] = v;
+    x++;
+  };
+  auto nibble = [&](BYTE b, int k) { return BYTE(k % 2 ? b & 15 : b >> 4); };
+  size_t i = 0;
+  while (i + 2 <= n && y < h) {
+    BYTE a = d[i], b = d[i + 1];
+    i += 2;
+    if (a != 0) {
+      for (int k = 0; k < a; k++) put(four ? nibble(b, k) : b);
+    } else if (b == 0) {
+      x = 0, y++;
+    } else if (b == 1) {
+      break;
+    } else if (b == 2) {
+      if (i + 2 > n) break;
+      x += d[i], y += d[i + 1];
+      i += 2;
+    } else {
+      size_t bytes = four ? (b + 1) / 2 : b;
+      for (int k = 0; k < b; k++) {
+        size_t at = i + (four ? k / 2 : k);
+        if (at >= n) return px;
+        put(four ? nibble(d[at], k) : d[at]);
+      }
+      i += bytes + bytes % 2;
+    }
+  }
+  return px;
+}
+
+// A packed DIB of a BMP file: its 40-byte header, the colour table of the
+// toolkit's colour count, then the file from its bits offset to its end.
+// Empty for files too short for that.
+HGLOBAL PackedFromFile(const std::vector<BYTE>& file) {
+  if (file.size() < 14 + 40) return NULL;
+  DWORD offBits;
+  std::memcpy(&offBits, &file[10], 4);
+  BITMAPINFOHEADER bi;
+  std::memcpy(&bi, &file[14], 40);
+  size_t table = 4 * size_t{DIBColorCount(&bi)};
+  if (bi.biSize < 40 || 14 + bi.biSize + table > file.size() ||
+      offBits > file.size())
+    return NULL;
+  HGLOBAL h = GlobalAlloc(GHND, DWORD(40 + table + file.size() - offBits));
+  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+  std::memcpy(p, &bi, 40);
+  std::memcpy(p + 40, &file[14 + bi.biSize], table);
+  std::memcpy(p + 40 + table, file.data() + offBits, file.size() - offBits);
+  GlobalUnlock(h);
+  return h;
+}
+
+// The expansion gives, pixel by pixel, the indices of the reference
+// decoder; the files in b/ are expanded or refused with a box.
+TEST_F(CropRLETest, BmpSuiteRunLengthFilesMatchAnIndependentDecoder) {
+  std::filesystem::path root =
+      std::filesystem::path(QUIB_SHARED_DIR) / "bmpsuite";
+  if (!std::filesystem::is_directory(root))
+    GTEST_SKIP() << "no BMP suite at " << root;
+  std::vector<std::pair<std::filesystem::path, bool>> files = {
+      {"g/pal4rle.bmp", true},    {"g/pal8rle.bmp", true},
+      {"q/pal4rlecut.bmp", true}, {"q/pal4rletrns.bmp", true},
+      {"q/pal8rlecut.bmp", true}, {"q/pal8rletrns.bmp", true}};
+  for (const auto& e : std::filesystem::directory_iterator(root / "b"))
+    files.push_back({e.path().lexically_relative(root), false});
+  int compared = 0;
+  for (const auto& [name, good] : files) {
+    std::ifstream in(root / name, std::ios::binary);
+    std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
+    HGLOBAL src = PackedFromFile(file);
+    if (!src) continue;
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, GlobalLock(src), 40);
+    GlobalUnlock(src);
+    if (bi.biCompression != BI_RLE8 && bi.biCompression != BI_RLE4) {
+      GlobalFree(src);
+      continue;
+    }
+    Kept kept = Keep(src);
+    size_t boxes = Boxes().size();
+    HGLOBAL out = RLEtoDIB(src);
+    ExpectKept(kept, name.string());
+    if (!out) {
+      EXPECT_FALSE(good) << name;
+      EXPECT_EQ(Boxes().size(), boxes + 1) << name;
+      GlobalFree(src);
+      continue;
+    }
+    Result r = Read(out);
+    bool four = bi.biCompression == BI_RLE4;
+    size_t offBits = 40 + 4 * size_t{DIBColorCount(&bi)};
+    size_t n = kept.bytes.size() - offBits;
+    // The drawing call reads no more runs than biSizeImage gives.
+    if (!four && bi.biSizeImage != 0 && bi.biSizeImage < n) n = bi.biSizeImage;
+    std::vector<BYTE> want = ReferenceDecode(kept.bytes.data() + offBits, n,
+                                             bi.biWidth, bi.biHeight, four);
+    std::vector<BYTE> got;
+    for (DWORD y = 0; y < DWORD(bi.biHeight); y++)
+      for (DWORD x = 0; x < DWORD(bi.biWidth); x++)
+        got.push_back(
+            BYTE(Get(r.bits.data(), DWORD(bi.biWidth), bi.biBitCount, x, y)));
+    EXPECT_EQ(got, want) << name;
+    compared++;
+    GlobalFree(out);
+    GlobalFree(src);
+  }
+  EXPECT_GE(compared, 6);
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
+}  // namespace
