@@ -2,25 +2,54 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace plat::gdi::rle {
 namespace {
 
 // Writes the pixels [x, x + n) of picture row y that lie in the window:
-// `pixel(i)` gives the index of the run's i-th pixel.
-template <class Pixel>
+// `write(out, i, k)` stores pixels i .. i + k - 1 of the run at `out`.
+template <class Write>
 void PutRun(const Window& w, long long y, long long x, long long n,
-            Pixel pixel) {
+            Write write) {
   if (y < w.bottom || y >= w.top) return;
   long long a = std::max<long long>(x, w.left);
   long long b = std::min<long long>(x + n, w.right);
   if (a >= b) return;
-  uint8_t* out = w.at + (y - w.bottom) * w.pitch + (a - w.left);
-  for (long long c = a; c < b; ++c) *out++ = pixel(c - x);
+  write(w.at + (y - w.bottom) * w.pitch + (a - w.left),
+        static_cast<size_t>(a - x), static_cast<size_t>(b - a));
   if (w.marks)
     std::memset(w.marks + (y - w.bottom) * w.marks_pitch + (a - w.left), 1,
                 static_cast<size_t>(b - a));
+}
+
+// Copies and fills of the short lengths most runs have, 8 bytes a step,
+// without a library call per run; long ones go to the library.
+void CopyBytes(uint8_t* out, const uint8_t* in, size_t k) {
+  if (k >= 64) {
+    std::memcpy(out, in, k);
+    return;
+  }
+  for (; k >= 8; k -= 8, out += 8, in += 8) std::memcpy(out, in, 8);
+  for (; k > 0; --k) *out++ = *in++;
+}
+
+void FillBytes(uint8_t* out, uint8_t v, size_t k) {
+  if (k >= 64) {
+    std::memset(out, v, k);
+    return;
+  }
+  const uint64_t eight = v * 0x0101010101010101ull;
+  for (; k >= 8; k -= 8, out += 8) std::memcpy(out, &eight, 8);
+  for (; k > 0; --k) *out++ = v;
+}
+
+// Stores k pixels of a 4-bit run, from its pixel i on: `nibble(j)` gives
+// pixel j.
+template <class Nibble>
+void PutNibbles(uint8_t* out, size_t i, size_t k, Nibble nibble) {
+  for (size_t j = i; j < i + k; ++j) *out++ = nibble(j);
 }
 
 // Shared walk of both encodings; `kFour` selects two indices a byte.
@@ -37,9 +66,13 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
       // Encoded run: n pixels of one index (RLE4: two alternating).
       if (kFour) {
         const uint8_t hi = second >> 4, lo = second & 0x0F;
-        PutRun(w, y, x, n, [=](long long i) { return (i & 1) ? lo : hi; });
+        PutRun(w, y, x, n, [=](uint8_t* out, size_t i, size_t k) {
+          PutNibbles(out, i, k, [=](size_t j) { return (j & 1) ? lo : hi; });
+        });
       } else {
-        PutRun(w, y, x, n, [=](long long) { return second; });
+        PutRun(w, y, x, n, [=](uint8_t* out, size_t, size_t k) {
+          FillBytes(out, second, k);
+        });
       }
       x += n;
       continue;
@@ -64,12 +97,16 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
             std::min<long long>(second, kFour ? 2 * have : have);
         const uint8_t* run = p + pos;
         if (kFour)
-          PutRun(w, y, x, count, [=](long long i) {
-            return static_cast<uint8_t>((i & 1) ? run[i / 2] & 0x0F
-                                                : run[i / 2] >> 4);
+          PutRun(w, y, x, count, [=](uint8_t* out, size_t i, size_t k) {
+            PutNibbles(out, i, k, [=](size_t j) {
+              return static_cast<uint8_t>((j & 1) ? run[j / 2] & 0x0F
+                                                  : run[j / 2] >> 4);
+            });
           });
         else
-          PutRun(w, y, x, count, [=](long long i) { return run[i]; });
+          PutRun(w, y, x, count, [=](uint8_t* out, size_t i, size_t k) {
+            CopyBytes(out, run + i, k);
+          });
         x += second;
         pos += std::min(end - pos, (bytes + 1) & ~size_t{1});
         break;

@@ -446,7 +446,7 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
        2,
        "CropDIB: Fehlerhafte DIB!"},
       {"16 bits",
-       {.bits = 16, .entries = 0, .data = PatternBits(4, 2, 16)},
+       {.bits = 16, .entries = 0, .data = std::vector<BYTE>(16, 1)},
        false,
        2,
        "CropDIB: Fehlerhafte DIB!"},
