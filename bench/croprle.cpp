@@ -15,7 +15,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "dib/dib.h"
-#include "gdi/gdi_internal.h"
+#include "gdi/objects.h"
 #include "gdi_ratio.h"
 #include "win.h"
 
