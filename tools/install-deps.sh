@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   binutils-mingw-w64-x86-64 cpp
+  clang libclang-rt-dev
   xvfb x11-apps xdotool imagemagick time
 )
 missing=()

@@ -1,0 +1,78 @@
+// What every fuzz target shares: a fresh platform for each input that must
+// end with nothing left allocated, checks that stop the run with a message,
+// parameters taken from the input's tail, and global blocks holding bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/runtime.h"
+#include "win.h"
+
+namespace quibfuzz {
+
+// Reports a broken promise of the code under test and aborts, so the fuzzer
+// keeps the input.
+[[noreturn]] void Fail(const char* what, const char* file, int line);
+#define FUZZ_CHECK(cond) \
+  ((cond) ? void(0) : ::quibfuzz::Fail(#cond, __FILE__, __LINE__))
+
+// A platform started for one input: headless, a small screen, no trace, a
+// settings directory of the process's own (on a memory file system where
+// there is one). At its end every handle the input made must have been
+// given back.
+class Platform {
+ public:
+  explicit Platform(plat::RuntimeOptions options = Options());
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // The options a Platform starts with unless told otherwise.
+  static plat::RuntimeOptions Options();
+
+ private:
+  long baseline_ = 0;
+};
+
+// A directory of the process's own for files the targets write; removed
+// when the process ends.
+const std::string& WorkDir();
+
+// Parameters from the end of the input: the last `count` bytes (zeros where
+// the input is shorter) are taken off it and read one after the other.
+class Tail {
+ public:
+  Tail(std::span<const uint8_t>& input, size_t count);
+  uint8_t Byte();
+  // A value in [lo, hi] from the next byte.
+  int Range(int lo, int hi);
+  // A 16-bit signed value from the next two bytes.
+  int16_t Int16();
+
+ private:
+  uint8_t bytes_[64] = {};
+  size_t count_ = 0, next_ = 0;
+};
+
+// A BMP file's 14-byte file header, when the input begins with one, is
+// skipped: files of a BMP collection serve as packed DIBs.
+std::span<const uint8_t> SkipBmpFileHeader(std::span<const uint8_t> bytes);
+
+// Width times height of a packed DIB's header (0 when it has none), so that
+// a target can leave pictures too large for its time bound alone.
+uint64_t HeaderPixels(std::span<const uint8_t> dib);
+
+// A movable global block holding a copy of `bytes` (at least one byte);
+// null when it cannot be had.
+HGLOBAL BlockOf(std::span<const uint8_t> bytes);
+
+// Where a packed DIB's bits begin: after its header and colour table, as
+// the header says (the header size, biClrUsed or the full table of the bit
+// count). Not limited to the block: a caller that trusts the header
+// computes this pointer too, and the platform must refuse it.
+size_t PackedBitsOffset(std::span<const uint8_t> dib);
+
+}  // namespace quibfuzz

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target: run_target.sh PROGRAM LIMIT CORPUS [DIR...]
+# LIMIT is -runs=N or -max_total_time=S. New inputs go to CORPUS (made when
+# missing), a crash to the crashes folder beside it; the other folders are
+# read only. Prints the executions per second; exits non-zero on a finding.
+set -uo pipefail
+program=$1 limit=$2 corpus=$3
+shift 3
+crashes="$(dirname "$corpus")/../crashes"
+mkdir -p "$corpus" "$crashes"
+name=$(basename "$program")
+log="$(dirname "$corpus")/$name.log"
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+dirs=()
+for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+"$program" "$limit" -seed=1 -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
+  "$corpus" "${dirs[@]}" >"$log" 2>&1
+rc=$?
+execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+echo "$name: ${execs:-?} executions, ${speed:-?} per second"
+if [ $rc -ne 0 ]; then
+  tail -n 60 "$log"
+  echo "$name: FINDING (exit $rc); inputs in $crashes, log in $log"
+fi
+exit $rc

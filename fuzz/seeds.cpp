@@ -1,0 +1,197 @@
+// Writes the fuzz targets' seeds into a folder, one subfolder a target:
+// small packed DIBs of every format and compression (with parameter bytes
+// after them), the module's own dialog templates, picture and sound, small
+// WAVE images, settings files and scripts.
+//   fuzz_seeds OUT_DIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/linked_resources.h"
+#include "core/runtime.h"
+#include "gdi/rle.h"
+#include "kernel/resources.h"
+#include "win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+fs::path g_out;
+
+void Write(const std::string& target, const std::string& name,
+           const Bytes& bytes) {
+  fs::create_directories(g_out / target);
+  std::ofstream(g_out / target / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+void Write(const std::string& target, const std::string& name,
+           const std::string& text) {
+  Write(target, name, Bytes(text.begin(), text.end()));
+}
+
+void Put16(Bytes& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(Bytes& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// A packed DIB of width x height with a pattern of indices (or colours).
+Bytes PackedDib(int bits, uint32_t compression, int w, int h) {
+  Bytes pixels;
+  std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
+  int colors = bits <= 8 ? 1 << bits : 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      plane[static_cast<size_t>(y) * w + x] =
+          static_cast<uint8_t>(colors ? ((x / 2 + y) % colors) : x * 9 + y);
+  if (compression == BI_RLE8) {
+    pixels = plat::gdi::rle::Encode8(plane, w, h);
+  } else if (compression == BI_RLE4) {
+    pixels = plat::gdi::rle::Encode4(plane, w, h);
+  } else {
+    size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    pixels.assign(stride * h, 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t v = plane[static_cast<size_t>(y) * w + x];
+        uint8_t* row = pixels.data() + stride * y;
+        if (bits == 24) {
+          row[3 * x] = v;
+          row[3 * x + 1] = static_cast<uint8_t>(255 - v);
+          row[3 * x + 2] = static_cast<uint8_t>(v * 3);
+        } else {
+          int per = 8 / bits;
+          row[x / per] |= static_cast<uint8_t>(v << (8 - bits * (x % per + 1)));
+        }
+      }
+  }
+  Bytes b;
+  Put32(b, 40);
+  Put32(b, static_cast<uint32_t>(w));
+  Put32(b, static_cast<uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(bits));
+  Put32(b, compression);
+  Put32(b, static_cast<uint32_t>(pixels.size()));
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, 0);
+  Put32(b, 0);
+  for (int i = 0; i < colors; ++i)
+    Put32(b, static_cast<uint32_t>(i * 0x0F0B07 & 0xFFFFFF));
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
+// Parameter bytes that the DIB targets read from an input's end.
+void WithParams(Bytes& b, size_t count, uint8_t seed) {
+  for (size_t i = 0; i < count; ++i)
+    b.push_back(static_cast<uint8_t>(seed * 37 + i * 11));
+}
+
+Bytes Wave(int channels, int bits, uint32_t rate, uint32_t samples, bool fact) {
+  uint32_t block = static_cast<uint32_t>(channels * bits / 8);
+  uint32_t data = samples * block;
+  Bytes b;
+  auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+  tag("RIFF");
+  Put32(b, 4 + 24 + (fact ? 12 : 0) + 8 + data + (data & 1));
+  tag("WAVE");
+  tag("fmt ");
+  Put32(b, 16);
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(channels));
+  Put32(b, rate);
+  Put32(b, rate * block);
+  Put16(b, block);
+  Put16(b, static_cast<uint32_t>(bits));
+  if (fact) {
+    tag("fact");
+    Put32(b, 4);
+    Put32(b, samples);
+  }
+  tag("data");
+  Put32(b, data);
+  for (uint32_t i = 0; i < data; ++i) b.push_back(static_cast<uint8_t>(i * 7));
+  if (data & 1) b.push_back(0);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds OUT_DIR\n");
+    return 2;
+  }
+  g_out = argv[1];
+  plat::RuntimeOptions options;
+  options.backend = "headless";
+  options.resources = plat::LinkedResourceImage();
+  plat::StartRuntime(options);
+
+  // Packed DIBs for the transfer, driver and toolkit targets.
+  struct {
+    int bits;
+    uint32_t compression;
+    const char* name;
+  } formats[] = {{1, BI_RGB, "rgb1"},  {4, BI_RGB, "rgb4"},
+                 {8, BI_RGB, "rgb8"},  {24, BI_RGB, "rgb24"},
+                 {8, BI_RLE8, "rle8"}, {4, BI_RLE4, "rle4"}};
+  uint8_t n = 0;
+  for (const auto& f : formats)
+    for (auto [w, h] : {std::pair{7, 5}, std::pair{33, 9}}) {
+      Bytes dib = PackedDib(f.bits, f.compression, w, h);
+      std::string name = std::string(f.name) + "-" + std::to_string(w) + "x" +
+                         std::to_string(h) + ".dib";
+      for (const char* target : {"dib_transfer", "dib_driver", "toolkit"}) {
+        Bytes b = dib;
+        WithParams(b, std::string(target) == "dib_driver" ? 48 : 24, ++n);
+        Write(target, name, b);
+      }
+    }
+  // The module's own picture, its dialogs and its sound.
+  auto zel = plat::kernel::FindResourceBytes(RT_BITMAP, "ZEL");
+  for (const char* target : {"dib_transfer", "dib_driver", "toolkit"})
+    Write(target, "zel.dib", Bytes(zel.begin(), zel.end()));
+  for (WORD id : {2000, 2001, 2002, 2003}) {
+    auto t = plat::kernel::FindResourceBytes(RT_DIALOG_ID, id);
+    Write("dialog", "dialog" + std::to_string(id) + ".dlg",
+          Bytes(t.begin(), t.end()));
+  }
+  auto fan = plat::kernel::FindResourceBytes("WAVE", "FAN");
+  Write("wave", "fan.wav", Bytes(fan.begin(), fan.end()));
+  Write("wave", "mono8.wav", Wave(1, 8, 11025, 300, true));
+  Write("wave", "stereo16.wav", Wave(2, 16, 22050, 101, false));
+
+  // Settings files.
+  Write("profile", "control.ini",
+        "; Einstellungen\r\n[ScreenSaver]\r\nPassword=ABC\r\n\r\n"
+        "[ScreenSaver.Quib]\r\nSound=1\r\nPWProtected=0\r\n");
+  Write("profile", "unix.ini",
+        "[Desktop]\nPattern=(None)\n\n  [ Other ]  \n  x =  1  \n;k=v\n"
+        "[other]\ny=2");
+  Write("profile", "empty.ini", "");
+
+  // Scripts.
+  Write("script", "every-command.script",
+        "# every command\nwait 100\nmove 10 20\ndown left\nup left\n"
+        "click right\nkey F1\nkey shift+TAB\nkey alt+F4\nkey ctrl+ESCAPE\n"
+        "type Grüße 1\nsnap out/a.png\nsnap b.bmp # note\n");
+  std::ifstream demo(fs::path(QUIB_SOURCE_DIR) / "tools/demo.script",
+                     std::ios::binary);
+  Bytes d((std::istreambuf_iterator<char>(demo)), {});
+  if (!d.empty()) Write("script", "demo.script", d);
+
+  plat::StopRuntime();
+  return 0;
+}

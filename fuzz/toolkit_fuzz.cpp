@@ -1,0 +1,45 @@
+// The DIB toolkit's operations on a fuzzed packed DIB in a global block:
+// the field readers, CreateDIBPalette, DIBtoDDB with and without the
+// palette, drawing it, and a copy. Each answers its failure (a warning box,
+// a null handle) or its result, and gives back what it made on every path.
+#include "dib/dib.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 256 * 1024;
+constexpr uint64_t kMaxPixels = 1u << 22;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  std::span<const uint8_t> input(data, size);
+  quibfuzz::Tail p(input, 8);
+  std::span<const uint8_t> dib = quibfuzz::SkipBmpFileHeader(input);
+  if (quibfuzz::HeaderPixels(dib) > kMaxPixels) return 0;
+  quibfuzz::Platform platform;
+  HGLOBAL block = quibfuzz::BlockOf(dib);
+  FUZZ_CHECK(block);
+  DIBWidth(block);
+  DIBHeight(block);
+  DIBBitCount(block);
+  HPALETTE pal = CreateDIBPalette(block);
+  HBITMAP plain = DIBtoDDB(block, HPALETTE());
+  HBITMAP mapped = pal ? DIBtoDDB(block, pal) : HBITMAP();
+  HDC screen = GetDC(HWND());
+  int x = static_cast<int8_t>(p.Byte()), y = static_cast<int8_t>(p.Byte());
+  int w = p.Range(0, 200), h = p.Range(0, 200);
+  DrawDIB(screen, block, pal, static_cast<int16_t>(x), static_cast<int16_t>(y));
+  StretchDIB(screen, block, pal, static_cast<int16_t>(x),
+             static_cast<int16_t>(y), static_cast<int16_t>(w),
+             static_cast<int16_t>(h));
+  ReleaseDC(HWND(), screen);
+  HGLOBAL copy = CopyDIB(block);
+  if (copy) GlobalFree(copy);
+  if (plain) DeleteObject(HGDIOBJ(plain));
+  if (mapped) DeleteObject(HGDIOBJ(mapped));
+  if (pal) DeleteObject(HGDIOBJ(pal));
+  GlobalFree(block);
+  return 0;
+}
