@@ -60,9 +60,9 @@ Layout LayoutOf(HWND hwnd, HDC dc) {
   l.line_height = tm.tmHeight > 0 ? tm.tmHeight : 16;
   l.text_left = l.client.left + inset + 2;
   l.text_right = l.client.right - inset - 2;
-  int inner_top = l.client.top + inset, inner_bottom = l.client.bottom - inset;
-  l.text_top = inner_top + (inner_bottom - inner_top - l.line_height) / 2;
-  if (l.text_top < inner_top) l.text_top = inner_top;
+  // The text sits at the top of the field, as a label's does beside it, so
+  // that a label and a field placed at the same height share a baseline.
+  l.text_top = l.client.top + inset;
   return l;
 }
 
@@ -276,8 +276,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ReplaceSelection(hwnd, TextOfLParam(lParam));
       return 0;
     case EM_GETRECT: {
+      // The formatting rectangle: where the text line is drawn.
       RECT* out = static_cast<RECT*>(LParamToPtr(lParam));
-      if (out) GetClientRect(hwnd, out);
+      if (!out) return 0;
+      FontDC fdc(hwnd, s->font);
+      if (!fdc.dc()) {
+        GetClientRect(hwnd, out);
+        return 0;
+      }
+      Layout l = LayoutOf(hwnd, fdc.dc());
+      SetRect(out, l.text_left, l.text_top, l.text_right,
+              std::min<int>(l.text_top + l.line_height, l.client.bottom));
       return 0;
     }
     case WM_SETFOCUS:
