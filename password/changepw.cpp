@@ -16,6 +16,8 @@ static char szHelpFailText[255];
    exists, and the old one must be given before it can be changed. */
 static char szStoredPassword[MAX_PASSWORD + 1];
 
+BOOL fPasswordNotStored;
+
 static HWND hwndOldEdit;
 static HWND hwndNewEdit;
 static HWND hwndCheckEdit;
@@ -143,10 +145,19 @@ static BOOL AcceptNewPassword(HWND hDlg) {
     return FALSE;
   }
 
-  EndDialog(hDlg, 1);
+  /* The dialog ends only once the password is stored; a write that fails
+     is reported, and the fields stay as they are for another try. */
   ScramblePassword(szNew);
-  WritePrivateProfileString(szPasswordSection, szPasswordKey, szNew, szIniFile);
+  if (!WritePrivateProfileString(szPasswordSection, szPasswordKey, szNew,
+                                 szIniFile)) {
+    ClearEntries(szOld, szNew, szCheck);
+    fPasswordNotStored = TRUE;
+    ShowWriteFailure(hDlg, IDS_PASSWORDNOTSAVED, szChangeCaption);
+    return FALSE;
+  }
   ClearEntries(szOld, szNew, szCheck);
+  fPasswordNotStored = FALSE;
+  EndDialog(hDlg, 1);
   QuitHelpIfStarted(hDlg);
   return TRUE;
 }

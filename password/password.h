@@ -18,6 +18,11 @@ extern char szBadOldText[255];     /* 1006 */
 
 void LoadSaverStrings(void);
 
+/* Failures to write the settings file, shown by the dialog that wrote. */
+#define IDS_PASSWORDNOTSAVED 1009
+#define IDS_SETTINGSNOTSAVED 1010
+void ShowWriteFailure(HWND hDlg, UINT idText, LPCSTR lpCaption);
+
 /* ---- the unlock prompt ---- */
 #define IDD_UNLOCK 2001      /* the prompt */
 #define IDD_BADPASSWORD 2002 /* the wrong-password notice */
@@ -42,6 +47,9 @@ BOOL SamePassword(LPCSTR one, LPCSTR other);
 void ClearPasswordText(LPSTR text, int cb);
 
 /* ---- the change-password dialog ---- */
+/* The last password set could not be stored: protection must not be
+   switched on with what the file holds instead. */
+extern BOOL fPasswordNotStored;
 BOOL CALLBACK DLGCHANGEPASSWORD(HWND hDlg, UINT msg, WPARAM wParam,
                                 LPARAM lParam);
 

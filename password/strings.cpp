@@ -11,6 +11,16 @@ char szMismatchText[255];
 char szChangeCaption[30];
 char szBadOldText[255];
 
+/* The box of a failed write of the settings file, owned by the dialog,
+   with its text from the string table (loaded when it is needed). */
+void ShowWriteFailure(HWND hDlg, UINT idText, LPCSTR lpCaption) {
+  char szText[255];
+
+  if (LoadString(hMainInstance, idText, szText, sizeof(szText)) == 0)
+    szText[0] = '\0';
+  MessageBox(hDlg, szText, lpCaption, MB_OK | MB_ICONHAND);
+}
+
 void LoadSaverStrings(void) {
   LoadString(hMainInstance, 1000, szPWProtectedKey, sizeof(szPWProtectedKey));
   LoadString(hMainInstance, 1001, szIniFile, sizeof(szIniFile));

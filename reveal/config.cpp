@@ -10,6 +10,8 @@
 #define IDC_SETPASSWORD 119
 #define IDC_SOUND 2010
 
+static const char szDisplayName[] = "Quib";
+
 static HWND hwndSetPassword; /* button 119, enabled while protection is on */
 static HWND hwndOkButton;
 
@@ -34,6 +36,7 @@ int ShowSaverConfigDialog(HINSTANCE hInst) {
 static BOOL InitConfigDialog(HWND hDlg) {
   LoadSaverStrings();
   ReadSaverSettings();
+  fPasswordNotStored = FALSE;
 
   /* Any nonzero stored value means on; held as 1, so that a click on the
      check box always turns protection off and what OK writes is 0 or 1. */
@@ -49,9 +52,20 @@ static BOOL InitConfigDialog(HWND hDlg) {
   return TRUE; /* the focus goes to the first tab stop, OK */
 }
 
-static void SaveSwitches(void) {
-  WriteSaverSetting(szSaverSection, "Sound", wSoundSwitch);
-  WriteSaverSetting(szSaverSection, szPWProtectedKey, wProtectSwitch);
+/* Writes both switches; FALSE, after the box, when they are not stored.
+   Protection is never switched on while the password last set in this
+   dialog is not the one stored. */
+static BOOL SaveSwitches(HWND hDlg) {
+  if (wProtectSwitch && fPasswordNotStored) {
+    ShowWriteFailure(hDlg, IDS_PASSWORDNOTSAVED, szDisplayName);
+    return FALSE;
+  }
+  if (!WriteSaverSetting(szSaverSection, "Sound", wSoundSwitch) ||
+      !WriteSaverSetting(szSaverSection, szPWProtectedKey, wProtectSwitch)) {
+    ShowWriteFailure(hDlg, IDS_SETTINGSNOTSAVED, szDisplayName);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 static void ChangePassword(HWND hDlg) {
@@ -78,7 +92,8 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam,
         case IDOK:
           wProtectSwitch = IsDlgButtonChecked(hDlg, IDC_PROTECT) != 0;
           wSoundSwitch = IsDlgButtonChecked(hDlg, IDC_SOUND) != 0;
-          SaveSwitches();
+          /* Not stored: the dialog stays open as it is. */
+          if (!SaveSwitches(hDlg)) return TRUE;
           EndDialog(hDlg, 0);
           return TRUE;
         case IDCANCEL:
@@ -106,10 +121,11 @@ BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam,
   return FALSE;
 }
 
-/* Writes one switch as an unsigned decimal. */
-void WriteSaverSetting(LPCSTR section, LPCSTR key, WORD value) {
+/* Writes one switch as an unsigned decimal; FALSE when it was not
+   written. */
+BOOL WriteSaverSetting(LPCSTR section, LPCSTR key, WORD value) {
   char szValue[50];
 
   wsprintf(szValue, "%u", (UINT)value);
-  WritePrivateProfileString(section, key, szValue, szIniFile);
+  return WritePrivateProfileString(section, key, szValue, szIniFile);
 }

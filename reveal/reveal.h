@@ -16,6 +16,6 @@ void ReadSaverSettings(void);
 int ShowSaverConfigDialog(HINSTANCE hInst);
 BOOL CALLBACK SCREENSAVERCONFIGUREDIALOG(HWND hDlg, UINT msg, WPARAM wParam,
                                          LPARAM lParam);
-void WriteSaverSetting(LPCSTR section, LPCSTR key, WORD value);
+BOOL WriteSaverSetting(LPCSTR section, LPCSTR key, WORD value);
 
 #endif

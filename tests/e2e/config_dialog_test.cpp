@@ -2,6 +2,8 @@
 // OK and Cancel write, the set-password button, and the help of the
 // change-password dialog.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -120,6 +122,59 @@ TEST_F(ConfigRun, F1InTheChangeDialogOpensHelpAndCancelQuitsIt) {
   auto live = r.Events("live");
   ASSERT_EQ(live.size(), 1u);
   EXPECT_EQ(quibtest::QuibResult::Field(live[0], "windows"), "0");
+}
+
+// With the settings directory read-only, setting a password and switching
+// protection on show the failure box at each step; the dialogs stay open
+// until cancelled, and afterwards protection is still off: the saver ends
+// without a prompt. As root the run goes without the capabilities that
+// pass over file permissions, so the directory is read-only to it too.
+TEST_F(ConfigRun, AReadOnlySettingsDirectoryNeverLeavesProtectionOn) {
+  const std::string lines = "[ScreenSaver.Quib]\r\nSound=0\r\n";
+  WriteIni(lines);
+  quibtest::QuibRun run;
+  run.windir = windir_;
+  run.args = {"/c"};
+  if (geteuid() == 0) {
+    if (access("/usr/bin/setpriv", X_OK) != 0)
+      GTEST_SKIP() << "no setpriv to run without root's file access";
+    run.exe = "/usr/bin/setpriv";
+    run.args = {"--bounding-set=-dac_override,-dac_read_search,-fowner", "--",
+                QUIB_EXE, "/c"};
+  }
+  // Protection ticked, a password set (refused), the change-password
+  // dialog cancelled, OK (refused: the password is not stored); then
+  // protection unticked and OK (refused: nothing can be written), Cancel.
+  run.script =
+      "key alt+w\nkey alt+k\nwait 100\ntype geheim\nkey TAB\ntype geheim\n"
+      "key RETURN\nwait 100\nkey RETURN\nwait 100\nkey ESCAPE\nwait 100\n"
+      "key RETURN\nwait 100\nkey RETURN\nwait 100\nkey alt+w\nkey RETURN\n"
+      "wait 100\nkey RETURN\nwait 100\nkey ESCAPE\n";
+  ASSERT_EQ(chmod(windir_.c_str(), 0555), 0);
+  quibtest::QuibResult r = quibtest::RunQuib(run);
+  dirs_.push_back(r.dir);
+  chmod(windir_.c_str(), 0755);
+  EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+
+  std::vector<std::string> boxes;
+  for (const auto& l : r.Events("messagebox")) {
+    std::string text = quibtest::QuibResult::Field(l, "text");
+    boxes.push_back(quibtest::QuibResult::Field(l, "caption") + ": " +
+                    text.substr(0, text.find('.')));
+  }
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "Kennwort\xC3\xA4nderung: Das Kennwort konnte nicht "
+                       "gespeichert werden",
+                       "Quib: Das Kennwort konnte nicht gespeichert werden",
+                       "Quib: Die Einstellungen konnten nicht gespeichert "
+                       "werden"}));
+  EXPECT_TRUE(r.Has("dialog-end id=2000 result=0"));
+  EXPECT_EQ(Ini(), lines);
+
+  // Protection is off: a key ends the saver at once.
+  quibtest::QuibResult saver = Run({"/s"}, "wait 100\nkey SPACE\n");
+  EXPECT_EQ(saver.exit_code, 0);
+  EXPECT_TRUE(saver.Events("dialog-shown").empty());
 }
 
 }  // namespace

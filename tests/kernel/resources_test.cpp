@@ -39,6 +39,16 @@ TEST_F(Resources, StringTableByteExactInCodePage1252) {
        "starten.\n\nSchlie\xDF"
        "en Sie eine oder mehrere Applikationen und "
        "versuchen Sie es erneut."},
+      {1009,
+       "Das Kennwort konnte nicht gespeichert werden.\n\n\xDC"
+       "berpr\xFC"
+       "fen Sie, ob die Datei control.ini beschrieben werden kann, und "
+       "versuchen Sie es erneut."},
+      {1010,
+       "Die Einstellungen konnten nicht gespeichert werden.\n\n\xDC"
+       "berpr\xFC"
+       "fen Sie, ob die Datei control.ini beschrieben werden kann, und "
+       "versuchen Sie es erneut."},
   };
   for (const auto& s : table) {
     char buf[512];
@@ -57,7 +67,7 @@ TEST_F(Resources, StringTableByteExactInCodePage1252) {
   EXPECT_EQ(one[0], '\0');
   char buf[8] = "old";
   EXPECT_EQ(LoadString(kInst, 999, buf, sizeof buf), 0);  // not in the table
-  EXPECT_EQ(LoadString(kInst, 1009, buf, sizeof buf), 0);
+  EXPECT_EQ(LoadString(kInst, 1011, buf, sizeof buf), 0);
   EXPECT_EQ(LoadString(HINSTANCE(77), 1000, buf, sizeof buf), 0);
   EXPECT_EQ(LoadString(kInst, 1000, nullptr, 10), 0);
   EXPECT_EQ(LoadString(kInst, 1000, buf, 0), 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cp1252.h"
+#include "kernel/testing.h"
 #include "password/module_fixture.h"
 
 namespace {
@@ -314,6 +315,56 @@ TEST_F(ChangePassword, CorrectOldButMismatchShows1004AndKeepsTheOldField) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(StoredPassword(), Scrambled("drei"));
+}
+
+// A password that cannot be written is reported in a box of the dialog,
+// which stays open with its fields as they were; the next OK that can
+// write stores it and ends the dialog.
+TEST_F(ChangePassword, APasswordNotWrittenKeepsTheDialogOpen) {
+  for (bool stored_before : {false, true}) {
+    SCOPED_TRACE(stored_before);
+    if (stored_before) StorePassword("alt");
+    std::string before = Ini();
+    int result = RunDialog({
+        [stored_before] {
+          if (stored_before) {
+            Type("alt");
+            Key("TAB");
+          }
+          Type("neu");
+          Key("TAB");
+          Type("neu");
+          plat::kernel::testing::InterruptNextProfileWrite();
+          Key("RETURN");
+        },
+        [stored_before, this] {
+          std::string box = "caption=\"" + TraceText(szChangeCaption) +
+                            "\" text=\"" +
+                            TraceText(
+                                "Das Kennwort konnte nicht gespeichert "
+                                "werden.\n\nÜberprüfen Sie, ob die Datei "
+                                "control.ini beschrieben werden kann, und "
+                                "versuchen Sie es erneut.") +
+                            "\" type=0x0010";
+          EXPECT_EQ(Count(Trace(), box), stored_before ? 2u : 1u) << Trace();
+          EXPECT_TRUE(fPasswordNotStored);
+          Key("RETURN");
+        },
+        [stored_before, before, this] {
+          EXPECT_EQ(Ini(), before);
+          if (stored_before) {
+            EXPECT_EQ(ItemText(kOld), "alt");
+          }
+          EXPECT_EQ(ItemText(kNew), "neu");
+          EXPECT_EQ(ItemText(kCheck), "neu");
+          Key("RETURN");
+        },
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(StoredPassword(), Scrambled("neu"));
+    EXPECT_FALSE(fPasswordNotStored);
+    WriteIni("");
+  }
 }
 
 TEST_F(ChangePassword, CorrectOldAndBothNewEmptyClearsThePassword) {

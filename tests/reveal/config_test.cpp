@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1252.h"
+#include "kernel/testing.h"
 #include "kits/ctl3d.h"
 #include "password/module_fixture.h"
 #include "password/other_savers.h"
@@ -162,6 +164,101 @@ TEST_F(ConfigDialog, CancelKeepsThePasswordSetMeanwhileButNotTheSwitches) {
   EXPECT_EQ(Value("ScreenSaver", "Password"), Scrambled("abc"));
   EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), "<none>");
   EXPECT_EQ(Ini().rfind(kOtherSaverLines, 0), 0u) << Ini();
+}
+
+// The message boxes shown so far whose text begins with `start`.
+int Boxes(const std::string& trace, const std::string& start) {
+  std::string line = "messagebox owner=";
+  std::string text = "text=\"" + plat::cp1252::ToUtf8(start);
+  int n = 0;
+  for (size_t at = trace.find(line); at != std::string::npos;
+       at = trace.find(line, at + 1)) {
+    std::string l = trace.substr(at, trace.find('\n', at) - at);
+    if (l.find(text) != std::string::npos &&
+        l.find("caption=\"Quib\"") != std::string::npos &&
+        l.find("type=0x0010") != std::string::npos)
+      ++n;
+  }
+  return n;
+}
+
+// Switches that cannot be written are reported in a box of the dialog,
+// which stays open as it was; an OK that can write then ends it.
+TEST_F(ConfigDialog, SwitchesNotWrittenKeepTheDialogOpen) {
+  WriteIni(kOtherSaverLines);
+  int result = Run({
+      [] {
+        Key("alt+W");
+        Key("alt+M");
+        plat::kernel::testing::InterruptNextProfileWrite();
+        Key("RETURN");
+      },
+      [this] {
+        EXPECT_EQ(Boxes(Trace(), "Die Einstellungen konnten nicht"), 1);
+        Key("RETURN");
+      },
+      [this] {
+        EXPECT_EQ(Ini(), kOtherSaverLines);
+        EXPECT_EQ(DialogId(Dialog()), 2003);
+        EXPECT_EQ(Checked(kProtect), 1u);
+        EXPECT_EQ(Checked(kSound), 1u);
+        Key("RETURN");
+      },
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Value("ScreenSaver.Quib", "Sound"), "1");
+  EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), "1");
+}
+
+// A password set in the dialog that could not be written keeps protection
+// from being switched on: OK reports it and writes nothing, until the
+// password is stored or protection is off again.
+TEST_F(ConfigDialog, ProtectionIsNotSwitchedOnWithAPasswordNotWritten) {
+  auto set_password = [](bool fails) {
+    return [fails] {
+      EXPECT_EQ(DialogId(Dialog()), 2000);
+      Type("abc");
+      Key("TAB");
+      Type("abc");
+      if (fails) plat::kernel::testing::InterruptNextProfileWrite();
+      Key("RETURN");
+    };
+  };
+  for (bool untick : {true, false}) {
+    SCOPED_TRACE(untick);
+    WriteIni(kOtherSaverLines);
+    int boxes = Boxes(Trace(), "Das Kennwort konnte nicht");
+    std::vector<std::function<void()>> steps = {
+        [] { Key("alt+W"); },
+        [] { Key("alt+K"); },
+        set_password(true),
+        [] { Key("RETURN"); },  // the box of the change-password dialog
+        [] { Key("ESCAPE"); },  // which then is cancelled
+        [] {
+          EXPECT_EQ(DialogId(Dialog()), 2003);
+          Key("RETURN");
+        },
+        [this, boxes] {
+          EXPECT_EQ(Boxes(Trace(), "Das Kennwort konnte nicht"), boxes + 1);
+          Key("RETURN");
+        },
+        [this] {
+          EXPECT_EQ(Ini(), kOtherSaverLines);
+          EXPECT_EQ(DialogId(Dialog()), 2003);
+        },
+    };
+    if (untick) {
+      steps.push_back([] { Key("alt+W"); });
+    } else {
+      steps.push_back([] { Key("alt+K"); });  // once more, written this time
+      steps.push_back(set_password(false));
+    }
+    steps.push_back([] { Key("RETURN"); });  // OK of the settings dialog
+    EXPECT_EQ(Run(steps), 0);
+    EXPECT_EQ(Value("ScreenSaver.Quib", "PWProtected"), untick ? "0" : "1");
+    EXPECT_EQ(Value("ScreenSaver", "Password"),
+              untick ? "<none>" : Scrambled("abc"));
+  }
 }
 
 // However the change-password dialog ends, the focus comes back to OK.
