@@ -80,6 +80,11 @@
 int DialogBox(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc);
 int DialogBoxParam(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc,
                    LPARAM init);
+/* A modeless dialog: shown when its template has WS_VISIBLE, ended with
+   DestroyWindow; its messages go through IsDialogMessage. */
+HWND CreateDialog(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc);
+HWND CreateDialogParam(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc,
+                       LPARAM init);
 void EndDialog(HWND dlg, int result);
 BOOL IsDialogMessage(HWND dlg, MSG FAR* msg);
 LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -96,6 +96,14 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case STM_GETICON:
       return s->icon.value;
+    case WM_SETTEXT: {
+      // A static shows its new text at once, not at the next WM_PAINT: a
+      // progress line changes while its program computes without taking
+      // messages.
+      LRESULT r = DefControlProc(hwnd, msg, wParam, lParam);
+      if (IsWindowVisible(hwnd)) UpdateWindow(hwnd);
+      return r;
+    }
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     default:
