@@ -37,4 +37,21 @@ BOOL WriteDIB(LPCSTR lpszFileName, HGLOBAL hDIB);
 HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy);
 HGLOBAL RLEtoDIB(HGLOBAL hDIB);
 
+/* ---- grey conversion and median-cut colour selection ---- */
+/* The state of a median-cut run: set up by the caller before every run
+   (wColorIndex and wCutCount 0, wCutTotal the calls expected, hProgressDlg
+   the dialog whose control 102 shows the per cent), never reset here. */
+extern WORD wColorIndex;
+extern WORD wCutCount;
+extern WORD wCutTotal;
+extern HWND hProgressDlg;
+
+HGLOBAL GrayDIB(HGLOBAL hDIB);
+HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray);
+void MedianCut(const WORD FAR* lpHistogram, RGBQUAD FAR* lpColors, WORD rmin,
+               WORD rmax, WORD gmin, WORD gmax, WORD bmin, WORD bmax,
+               WORD nColors, LONG lPixels);
+BOOL CALLBACK PlainDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam);
+LONG SumOfSquares3(int16_t a, int16_t b, int16_t c);
+
 #endif
