@@ -35,13 +35,24 @@ static BYTE GreyLevel(BYTE red, BYTE green, BYTE blue) {
   return (BYTE)((WORD)(77 * red + 151 * green + 28 * blue) / 256);
 }
 
-/* The header of a block of cbBlock bytes, or NULL when the block is too
-   short to hold the 40-byte form (it cannot be one, as an OS/2 header
-   cannot). */
-static const BITMAPINFOHEADER FAR* InfoHeader(const void FAR* lpDIB,
-                                              DWORD cbBlock) {
-  if (lpDIB == NULL || cbBlock < DIB_HEADER_SIZE) return NULL;
-  return (const BITMAPINFOHEADER FAR*)lpDIB;
+/* The header of a locked block of cbBlock bytes when it is the 40-byte,
+   uncompressed form; otherwise shows the box of its first fault and gives
+   NULL. A block too short for the 40-byte form cannot hold it and is
+   refused as the OS/2 form is. */
+static const BITMAPINFOHEADER FAR* PlainHeader(const void FAR* lpDIB,
+                                               DWORD cbBlock, LPCSTR lpszOS2,
+                                               LPCSTR lpszRLE) {
+  const BITMAPINFOHEADER FAR* lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+
+  if (cbBlock < DIB_HEADER_SIZE || lpbi->biSize != DIB_HEADER_SIZE) {
+    DIBWarning(lpszOS2);
+    return NULL;
+  }
+  if (lpbi->biCompression != BI_RGB) {
+    DIBWarning(lpszRLE);
+    return NULL;
+  }
+  return lpbi;
 }
 
 /* ---- grey versions of packed DIBs ---- */
@@ -63,15 +74,8 @@ HGLOBAL GrayDIB(HGLOBAL hDIB) {
   if (hCopy == NULL) return NULL;
   lpCopy = (BYTE FAR*)GlobalLock(hCopy);
   cbCopy = GlobalSize(hCopy);
-  lpbi = InfoHeader(lpCopy, cbCopy);
-  if (lpbi == NULL || lpbi->biSize != DIB_HEADER_SIZE) {
-    DIBWarning(szGrayOS2);
-    GlobalUnlock(hCopy);
-    GlobalFree(hCopy);
-    return NULL;
-  }
-  if (lpbi->biCompression != BI_RGB) {
-    DIBWarning(szGrayRLE);
+  lpbi = PlainHeader(lpCopy, cbCopy, szGrayOS2, szGrayRLE);
+  if (lpbi == NULL) {
     GlobalUnlock(hCopy);
     GlobalFree(hCopy);
     return NULL;
@@ -135,14 +139,8 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
     DIBWarning(sz24NoDIB);
     return NULL;
   }
-  lpbi = InfoHeader(lpDIB, GlobalSize(hDIB));
-  if (lpbi == NULL || lpbi->biSize != DIB_HEADER_SIZE) {
-    DIBWarning(sz24OS2);
-    GlobalUnlock(hDIB);
-    return NULL;
-  }
-  if (lpbi->biCompression != BI_RGB) {
-    DIBWarning(sz24RLE);
+  lpbi = PlainHeader(lpDIB, GlobalSize(hDIB), sz24OS2, sz24RLE);
+  if (lpbi == NULL) {
     GlobalUnlock(hDIB);
     return NULL;
   }

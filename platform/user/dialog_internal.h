@@ -3,6 +3,7 @@
 // Built on the public API of win.h only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ inline constexpr const char* kDialogClass = "#32770";
 inline constexpr UINT kMsgClick = 0x00F5;
 
 // ---- dialogs ----
+
+// The module's dialog template `name`, read; nullopt when there is none
+// or it is not well formed.
+std::optional<DialogTemplate> LoadDialogTemplate(LPCSTR name);
 
 // Creates a dialog window from a template (units are dialog units unless
 // `pixel_units`), with its controls, and sends WM_INITDIALOG. Answers the

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/trace.h"
-#include "kernel/resources.h"
 #include "user/dialog_manager.h"
 
 namespace plat::dialogs {
@@ -196,10 +195,7 @@ LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 int DialogBoxParam(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc,
                    LPARAM init) {
-  std::span<const uint8_t> bytes =
-      plat::kernel::FindResourceBytes(RT_DIALOG, tmpl);
-  std::optional<DialogTemplate> parsed;
-  if (!bytes.empty()) parsed = ParseDialogTemplate(bytes);
+  std::optional<DialogTemplate> parsed = LoadDialogTemplate(tmpl);
   if (!parsed) return -1;
 
   // A named template appears quoted, with nothing in its name that could

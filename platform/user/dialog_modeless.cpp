@@ -3,17 +3,13 @@
 // IsDialogMessage; DestroyWindow ends it.
 #include <optional>
 
-#include "kernel/resources.h"
 #include "user/dialog_internal.h"
 
 using namespace plat::dialogs;
 
 HWND CreateDialogParam(HINSTANCE inst, LPCSTR tmpl, HWND owner, DLGPROC proc,
                        LPARAM init) {
-  std::span<const uint8_t> bytes =
-      plat::kernel::FindResourceBytes(RT_DIALOG, tmpl);
-  std::optional<DialogTemplate> parsed;
-  if (!bytes.empty()) parsed = ParseDialogTemplate(bytes);
+  std::optional<DialogTemplate> parsed = LoadDialogTemplate(tmpl);
   if (!parsed) return HWND();
 
   // The owner stays enabled. The dialog is shown once WM_INITDIALOG has

@@ -1,6 +1,8 @@
 #include "dialog_template.h"
 
 #include "core/cp1252.h"
+#include "kernel/resources.h"
+#include "user/dialog_internal.h"
 
 namespace plat::dialogs {
 namespace {
@@ -196,6 +198,13 @@ std::optional<DialogTemplate> ParseDialogTemplate(
     t.items.push_back(std::move(item));
   }
   return t;
+}
+
+std::optional<DialogTemplate> LoadDialogTemplate(LPCSTR name) {
+  std::span<const uint8_t> bytes =
+      plat::kernel::FindResourceBytes(RT_DIALOG, name);
+  if (bytes.empty()) return std::nullopt;
+  return ParseDialogTemplate(bytes);
 }
 
 }  // namespace plat::dialogs

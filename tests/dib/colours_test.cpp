@@ -5,48 +5,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core/cp1252.h"
 #include "dib/dib.h"
-#include "e2e.h"
 #include "kernel/testing.h"
-#include "platform_test.h"
+#include "warning_boxes.h"
 
 namespace {
 
-using quibtest::QuibResult;
-
-class ColoursTest : public quibtest::PlatformTest {
- protected:
-  // Every warning box is answered with the Enter key, one key a box.
-  void Configure(plat::RuntimeOptions& options) override {
-    std::string path = WinDir() + "/answers.script";
-    std::ofstream script(path);
-    for (int i = 0; i < 64; i++) script << "key RETURN\nwait 10\n";
-    options.script_path = path;
-  }
-
-  // The texts (code page 1252) of the boxes shown so far, each checked
-  // for the warning box's form.
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    std::string all = Trace();
-    size_t at = 0;
-    while ((at = all.find(" messagebox ", at)) != std::string::npos) {
-      size_t end = all.find('\n', at);
-      std::string line = all.substr(at, end - at);
-      EXPECT_EQ(QuibResult::Field(line, "owner"), "0") << line;
-      EXPECT_EQ(QuibResult::Field(line, "caption"), "Warnung") << line;
-      EXPECT_EQ(QuibResult::Field(line, "type"), "0x2030") << line;
-      texts.push_back(plat::cp1252::FromUtf8(QuibResult::Field(line, "text")));
-      at = end;
-    }
-    return texts;
-  }
-};
+using ColoursTest = quibtest::WarningBoxTest;
 
 // ---- packed DIBs to convert ----
 
