@@ -572,6 +572,17 @@ TEST_F(ColoursTest, TooManyPixelsEndInTheSingleCellReport) {
                          "MedianCut: Programmfehler: lPixels != 0"});
 }
 
+// lPixels below the box's count: the mean is kept within the box, not
+// carried past it (nor past a byte).
+TEST_F(ColoursTest, TooFewPixelsKeepTheMeanInItsBox) {
+  Cut cut;
+  cut.Put(20, 20, 20, 100);
+  wColorIndex = 0;
+  wCutTotal = 0;
+  MedianCut(cut.hist.data(), cut.colours.data(), 16, 24, 18, 31, 0, 31, 1, 10);
+  EXPECT_EQ(cut.Made(), std::vector<DWORD>{Rgb(192, 248, 248)});
+}
+
 // Outside the run's contract: no colour wanted, or a box that leaves the
 // cube. One call, counted, nothing made, nothing read beyond the histogram.
 TEST_F(ColoursTest, NoColourWantedOrBoxOutsideTheCube) {
