@@ -26,6 +26,7 @@ struct QuibResult {
   std::vector<std::string> trace;  // the lines, without their time stamps
   std::vector<long> times;         // the time stamp of each line
   std::string stderr_text;
+  long peak_rss_kb = 0;  // the run's peak resident memory
 
   // Lines whose event (first word) is `event`.
   std::vector<std::string> Events(const std::string& event) const;
