@@ -192,6 +192,13 @@ HBITMAP DIBtoDDB(HGLOBAL hDIB, HPALETTE hPal) {
     return NULL;
   }
   lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+  /* The table and the bits are found after a 40-byte header: a longer or
+     shorter one would make a wrong picture. */
+  if (lpbi->biSize != DIB_HEADER_SIZE) {
+    DIBWarning("Fehler 4");
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
   offBits = DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(lpbi);
   if (!BitsFitBlock(lpbi, offBits, GlobalSize(hDIB))) {
     /* the colour table or the bits reach past the end of the block */

@@ -235,6 +235,21 @@ TEST_F(PackedDibTest, PaletteRefusesOtherHeaderForms) {
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
+// The device bitmap refuses them the same way: the core header, a size
+// with 40 only in its low half, and the longer headers of later versions.
+TEST_F(PackedDibTest, DeviceBitmapRefusesOtherHeaderForms) {
+  for (DWORD size : {DWORD(12), DWORD(0x00010028), DWORD(108), DWORD(124)}) {
+    HGLOBAL h = MakeDIB({.size = size});
+    GlobalLock(h);
+    EXPECT_FALSE(DIBtoDDB(h, NULL)) << size;
+    EXPECT_EQ(Locks(h), 1);
+    GlobalUnlock(h);
+    GlobalFree(h);
+  }
+  EXPECT_EQ(Boxes(), std::vector<std::string>(4, "Fehler 4"));
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
 TEST_F(PackedDibTest, NoTableAndNotTrueColourGivesNoPaletteSilently) {
   // biClrUsed whose low half is 0: no table entries, 8 bits.
   HGLOBAL h = MakeDIB({.clrUsed = 0x10000, .tableEntries = 0});
