@@ -8,9 +8,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
 
 .PHONY: all deps build build-asan build-fuzz test test-plain test-asan \
-	test-fuzz fuzz run bench format clean
+	test-fuzz fuzz run bench format clean build-run install uninstall
 
 all: build
 
@@ -50,8 +51,23 @@ test: test-plain test-asan test-fuzz
 fuzz: build-fuzz
 	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-run: build
+# Only the programs themselves: no tests.
+build-run: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS) --target quib
+	@if cmake --build $(BUILD) --target help | grep -qw quibdib; then \
+	  cmake --build $(BUILD) -j $(JOBS) --target quibdib; fi
+
+run: build-run
 	@bash tools/run.sh $(BUILD)/quib
+
+# PREFIX (default /usr/local) and DESTDIR as usual; INSTALL_PREBUILT=1
+# installs what $(BUILD) holds without building.
+install: $(if $(INSTALL_PREBUILT),,build-run)
+	@DESTDIR="$(DESTDIR)" bash tools/install.sh install $(BUILD) $(PREFIX)
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash tools/install.sh uninstall $(BUILD) $(PREFIX)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DQUIB_BENCH=ON
