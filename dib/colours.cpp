@@ -100,11 +100,11 @@ HGLOBAL GrayDIB(HGLOBAL hDIB) {
 
 /* Writes the grey levels of the source's rows into the new rows, bottom row
    first as both lie in memory; the paddings are skipped and stay 0. Built
-   a second time for processors with AVX2, where the compiler turns the
-   pixel loop into vector code; the loader picks the build that fits. */
-__attribute__((target_clones("default", "avx2"))) static void GreyRows(
-    const BYTE FAR* lpSrc, DWORD dwSrcRow, BYTE FAR* lpDst, DWORD dwDstRow,
-    DWORD dwWidth, DWORD dwHeight) {
+   again for processors with AVX2 and with AVX-512, where the compiler turns
+   the pixel loop into vector code; the loader picks the build that fits. */
+__attribute__((target_clones("default", "avx2", "arch=x86-64-v4"))) static void
+GreyRows(const BYTE FAR* lpSrc, DWORD dwSrcRow, BYTE FAR* lpDst, DWORD dwDstRow,
+         DWORD dwWidth, DWORD dwHeight) {
   DWORD x, y;
 
   for (y = 0; y < dwHeight; y++) {
