@@ -150,6 +150,9 @@ BENCHMARK_CAPTURE(BM_RLEtoDIB, rle8_grainy, Picture::kGrainy, 8)
 BENCHMARK_CAPTURE(BM_RLEtoDIB, rle4_photo, Picture::kPhoto, 4)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RLEtoDIB, rle4_flat, Picture::kFlat, 4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_CropDIB, crop8, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -8,20 +8,35 @@
 namespace plat::gdi::rle {
 namespace {
 
-// Writes the pixels [x, x + n) of picture row y that lie in the window:
+// The row of the window that decoding is on: where its pixels and marks
+// go, or nothing when the row lies outside the window.
+struct Row {
+  uint8_t* at = nullptr;  // the window's first column of the row
+  uint8_t* marks = nullptr;
+
+  void Move(const Window& w, long long y) {
+    if (y < w.bottom || y >= w.top) {
+      at = marks = nullptr;
+      return;
+    }
+    at = w.at + (y - w.bottom) * w.pitch;
+    marks = w.marks ? w.marks + (y - w.bottom) * w.marks_pitch : nullptr;
+  }
+};
+
+// Writes the pixels [x, x + n) of the row that lie in the window:
 // `write(out, i, k)` stores pixels i .. i + k - 1 of the run at `out`.
 template <class Write>
-void PutRun(const Window& w, long long y, long long x, long long n,
+void PutRun(const Window& w, const Row& row, long long x, long long n,
             Write write) {
-  if (y < w.bottom || y >= w.top) return;
+  if (!row.at) return;
   long long a = std::max<long long>(x, w.left);
   long long b = std::min<long long>(x + n, w.right);
   if (a >= b) return;
-  write(w.at + (y - w.bottom) * w.pitch + (a - w.left),
-        static_cast<size_t>(a - x), static_cast<size_t>(b - a));
-  if (w.marks)
-    std::memset(w.marks + (y - w.bottom) * w.marks_pitch + (a - w.left), 1,
-                static_cast<size_t>(b - a));
+  write(row.at + (a - w.left), static_cast<size_t>(a - x),
+        static_cast<size_t>(b - a));
+  if (row.marks)
+    std::memset(row.marks + (a - w.left), 1, static_cast<size_t>(b - a));
 }
 
 // Copies and fills of the short lengths most runs have, 8 bytes a step,
@@ -59,6 +74,8 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
   const size_t end = data.size();
   size_t pos = 0;
   long long x = 0, y = 0;  // wide enough that deltas never wrap
+  Row row;
+  row.Move(w, y);
   while (end - pos >= 2 && y < w.top) {
     const uint8_t n = p[pos], second = p[pos + 1];
     pos += 2;
@@ -66,11 +83,11 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
       // Encoded run: n pixels of one index (RLE4: two alternating).
       if (kFour) {
         const uint8_t hi = second >> 4, lo = second & 0x0F;
-        PutRun(w, y, x, n, [=](uint8_t* out, size_t i, size_t k) {
+        PutRun(w, row, x, n, [=](uint8_t* out, size_t i, size_t k) {
           PutNibbles(out, i, k, [=](size_t j) { return (j & 1) ? lo : hi; });
         });
       } else {
-        PutRun(w, y, x, n, [=](uint8_t* out, size_t, size_t k) {
+        PutRun(w, row, x, n, [=](uint8_t* out, size_t, size_t k) {
           FillBytes(out, second, k);
         });
       }
@@ -80,7 +97,7 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
     switch (second) {
       case 0:  // end of line
         x = 0;
-        ++y;
+        row.Move(w, ++y);
         break;
       case 1:  // end of bitmap
         return;
@@ -88,6 +105,7 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
         if (end - pos < 2) return;
         x += p[pos];
         y += p[pos + 1];
+        row.Move(w, y);
         pos += 2;
         break;
       default: {  // absolute run of `second` indices, padded to 16 bits
@@ -97,14 +115,14 @@ void Walk(std::span<const uint8_t> data, const Window& w) {
             std::min<long long>(second, kFour ? 2 * have : have);
         const uint8_t* run = p + pos;
         if (kFour)
-          PutRun(w, y, x, count, [=](uint8_t* out, size_t i, size_t k) {
+          PutRun(w, row, x, count, [=](uint8_t* out, size_t i, size_t k) {
             PutNibbles(out, i, k, [=](size_t j) {
               return static_cast<uint8_t>((j & 1) ? run[j / 2] & 0x0F
                                                   : run[j / 2] >> 4);
             });
           });
         else
-          PutRun(w, y, x, count, [=](uint8_t* out, size_t i, size_t k) {
+          PutRun(w, row, x, count, [=](uint8_t* out, size_t i, size_t k) {
             CopyBytes(out, run + i, k);
           });
         x += second;

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -597,30 +595,9 @@ std::vector<BYTE> ReferenceDecode(const BYTE* d, size_t n, long w, long h,
   return px;
 }
 
-// A packed DIB of a BMP file: its 40-byte header, the colour table of the
-// toolkit's colour count, then the file from its bits offset to its end.
-// Empty for files too short for that.
-HGLOBAL PackedFromFile(const std::vector<BYTE>& file) {
-  if (file.size() < 14 + 40) return NULL;
-  DWORD offBits;
-  std::memcpy(&offBits, &file[10], 4);
-  BITMAPINFOHEADER bi;
-  std::memcpy(&bi, &file[14], 40);
-  size_t table = 4 * size_t{DIBColorCount(&bi)};
-  if (bi.biSize < 40 || 14 + bi.biSize + table > file.size() ||
-      offBits > file.size())
-    return NULL;
-  HGLOBAL h = GlobalAlloc(GHND, DWORD(40 + table + file.size() - offBits));
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
-  std::memcpy(p, &bi, 40);
-  std::memcpy(p + 40, &file[14 + bi.biSize], table);
-  std::memcpy(p + 40 + table, file.data() + offBits, file.size() - offBits);
-  GlobalUnlock(h);
-  return h;
-}
-
-// The expansion gives, pixel by pixel, the indices of the reference
-// decoder; the files in b/ are expanded or refused with a box.
+// Read with ReadDIB, the expansion gives, pixel by pixel, the indices of
+// the reference decoder; the files in b/ are expanded or refused with a
+// box.
 TEST_F(CropRLETest, BmpSuiteRunLengthFilesMatchAnIndependentDecoder) {
   std::filesystem::path root =
       std::filesystem::path(QUIB_SHARED_DIR) / "bmpsuite";
@@ -634,9 +611,8 @@ TEST_F(CropRLETest, BmpSuiteRunLengthFilesMatchAnIndependentDecoder) {
     files.push_back({e.path().lexically_relative(root), false});
   int compared = 0;
   for (const auto& [name, good] : files) {
-    std::ifstream in(root / name, std::ios::binary);
-    std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
-    HGLOBAL src = PackedFromFile(file);
+    HGLOBAL src = ReadDIB((root / name).string().c_str());
+    EXPECT_TRUE(src || !good) << name;
     if (!src) continue;
     BITMAPINFOHEADER bi;
     std::memcpy(&bi, GlobalLock(src), 40);
