@@ -378,6 +378,56 @@ TEST_F(DibTransfer, SkippedRunLengthPixelsKeepTheTarget) {
   }
 }
 
+// 8-bit indices drawn 1:1 through the driver over the same colour table
+// (copied straight, row by row) land where the same call puts them on a
+// true-colour bitmap (mapped pixel by pixel): scan-line bands, source
+// rectangles in part outside the picture, and targets cut on every side.
+TEST_F(DibTransfer, StraightIndexCopiesAgreeWithMappedOnes) {
+  const auto table = Table256();
+  std::vector<uint32_t> idx(7 * 5);
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = 40 + 3 * i;
+  PackedDib src = MakeDib(7, 5, 8, table, Pack(7, 5, 8, idx));
+  struct Call {
+    bool scans;  // SetDIBitsToDevice, else StretchDIBits at 1:1
+    int dx, dy, w, h, sx, sy, start, lines;
+  } const calls[] = {
+      {true, 0, 0, 7, 5, 0, 0, 0, 5},   {true, 2, 1, 7, 5, 0, 0, 1, 3},
+      {true, -3, 4, 6, 4, 1, 1, 0, 5},  {false, 0, 0, 7, 5, 0, 0, 0, 0},
+      {false, 5, -2, 4, 4, 2, 1, 0, 0}, {false, 1, 1, 9, 7, -1, -1, 0, 0},
+  };
+  const uint8_t o = 0xEE;
+  for (const Call& c : calls) {
+    PackedDib dst = MakeDib(9, 6, 8, table, std::vector<uint8_t>(12 * 6, o));
+    HDC dc = CreateDC("DIB", nullptr, nullptr, dst.p);
+    HDC mem = Mem(9, 6);
+    HBRUSH brush = CreateSolidBrush(
+        RGB(table[o] >> 16, (table[o] >> 8) & 255, table[o] & 255));
+    RECT all{0, 0, 9, 6};
+    FillRect(mem, &all, brush);
+    DeleteObject(HGDIOBJ(brush));
+    for (HDC target : {dc, mem}) {
+      const uint8_t* bits = src.bits() + Stride(7, 8) * c.start;
+      if (c.scans)
+        SetDIBitsToDevice(target, c.dx, c.dy, c.w, c.h, c.sx, c.sy,
+                          static_cast<UINT>(c.start),
+                          static_cast<UINT>(c.lines), bits, src.info(),
+                          DIB_RGB_COLORS);
+      else
+        StretchDIBits(target, c.dx, c.dy, c.w, c.h, c.sx, c.sy, c.w, c.h, bits,
+                      src.info(), DIB_RGB_COLORS, SRCCOPY);
+    }
+    DeleteDC(dc);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 9; ++x) {
+        uint32_t t = table[dst.bits()[(5 - y) * 12 + x]];
+        EXPECT_EQ(GetPixel(mem, x, y), RGB(t >> 16, (t >> 8) & 255, t & 255))
+            << "call at " << c.dx << "," << c.dy << ": " << x << "," << y;
+      }
+    FreeDib(dst);
+  }
+  FreeDib(src);
+}
+
 // The driver stores colour-table indices: colours of a 24-bit source find
 // their entries; GDI's own drawing lands as indices too.
 TEST_F(DibTransfer, DibDriverStoresTableIndices) {
