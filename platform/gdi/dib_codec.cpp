@@ -7,6 +7,10 @@
 
 #include "gdi/rle.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace plat::gdi::dib {
 namespace {
 
@@ -158,17 +162,58 @@ void PackIndices(int bit_count, const uint8_t* in, int n, uint8_t* row,
   }
 }
 
-void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
-  uint8_t* p = row;
+namespace {
+
+// Four pixels at a time by a byte shuffle where the processor has one; the
+// last pixels of the row go one by one, so nothing is stored past it.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("ssse3"))) int PackXrgb24Shuffled(const uint32_t* in,
+                                                        int n, uint8_t* p) {
+  const __m128i take =
+      _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
   int i = 0;
-  // Four pixels make three words (stored as the little-endian host does).
-  static_assert(std::endian::native == std::endian::little);
-  for (; i + 4 <= n; i += 4, p += 12) {
-    const uint32_t a = in[i] & 0xFFFFFF, b = in[i + 1] & 0xFFFFFF,
-                   c = in[i + 2] & 0xFFFFFF, d = in[i + 3] & 0xFFFFFF;
-    const uint32_t w[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-    std::memcpy(p, w, 12);
+  // Each store writes 16 bytes of which the next overwrites the last 4.
+  for (; i + 5 <= n; i += 4, p += 12) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, take));
   }
+  return i;
+}
+
+bool HasShuffle() {
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
+  return has;
+}
+#endif
+
+// Eight pixels as three 64-bit words, for other processors.
+int PackXrgb24Words(const uint32_t* in, int n, uint8_t* p) {
+  static_assert(std::endian::native == std::endian::little);
+  int i = 0;
+  for (; i + 8 <= n; i += 8, p += 24) {
+    uint64_t v[8];
+    for (int k = 0; k < 8; ++k) v[k] = in[i + k] & 0xFFFFFF;
+    const uint64_t w[3] = {v[0] | v[1] << 24 | v[2] << 48,
+                           v[2] >> 16 | v[3] << 8 | v[4] << 32 | v[5] << 56,
+                           v[5] >> 8 | v[6] << 16 | v[7] << 40};
+    std::memcpy(p, &w[0], 8);
+    std::memcpy(p + 8, &w[1], 8);
+    std::memcpy(p + 16, &w[2], 8);
+  }
+  return i;
+}
+
+}  // namespace
+
+void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  int i = HasShuffle() ? PackXrgb24Shuffled(in, n, row)
+                       : PackXrgb24Words(in, n, row);
+#else
+  int i = PackXrgb24Words(in, n, row);
+#endif
+  uint8_t* p = row + 3 * static_cast<size_t>(i);
   for (; i < n; ++i, p += 3) {
     p[0] = static_cast<uint8_t>(in[i]);
     p[1] = static_cast<uint8_t>(in[i] >> 8);

@@ -252,6 +252,24 @@ struct Dest {
   const DcRecord* dc = nullptr;  // for the palette; may be null
 };
 
+// The source pixels [first, first + count) that target pixel t of a span
+// of dn pixels stands for, when sn source pixels from s0 shrink onto it.
+struct Span {
+  long long first = 0, count = 0;
+};
+Span ShrunkSpan(long long t, long long s0, long long sn, long long dn) {
+  long long k0 = t * sn / dn, k1 = std::max(k0 + 1, (t + 1) * sn / dn);
+  return {s0 + k0, k1 - k0};
+}
+
+// A shrink in the BLACKONWHITE (AND) or WHITEONBLACK (OR) mode: each
+// target pixel combines the source pixels it stands for (those the source
+// holds); the rest as Copy.
+PixelRect ShrinkCombining(const Dest& d, const PixelSource& src,
+                          const PixelRect& box, const PixelRect& cut,
+                          bool mirror_x, bool mirror_y, int sx, int sy, int sw,
+                          int sh, const Rop& rop, bool use_and);
+
 // The 1:1 copy of 8-bit indices over the same colour table: the part of
 // `cut` (surface pixels; `box` is the whole device rectangle, showing the
 // source rectangle from column sx and rows up to sy + sh) that the source
@@ -293,13 +311,14 @@ void CopyIndices(const Dest& d, const PixelSource& src, const PixelRect& box,
 // Copies the source rectangle (sx, sy, sw, sh), rows counted from the
 // bottom of the picture, onto the device rectangle (dx, dy, dw, dh) with
 // nearest-pixel stretching (whole rows and columns are kept or dropped, as
-// COLORONCOLOR does). Negative dw or dh mirror. Source pixels outside the
-// rows the source holds, and pixels that run-length data skips, leave the
-// target alone. Answers the surface rectangle touched, or nothing when the
-// runs are too large to expand.
+// COLORONCOLOR does), or combining them when a shrink is asked for in
+// another stretch mode (ShrinkCombining). Negative dw or dh mirror. Source
+// pixels outside the rows the source holds, and pixels that run-length data
+// skips, leave the target alone. Answers the surface rectangle touched, or
+// nothing when the runs are too large to expand.
 std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
                               int dw, int dh, int sx, int sy, int sw, int sh,
-                              DWORD rop_code) {
+                              DWORD rop_code, int stretch_mode = COLORONCOLOR) {
   PixelRect none{};
   if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0 || !d.surface ||
       d.surface->Empty())
@@ -322,6 +341,10 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     return cut;
   }
   if (!src.Expand()) return std::nullopt;
+  Rop rop = MakeRop(rop_code, s);
+  if (stretch_mode != COLORONCOLOR && (sw > dw || sh > dh))
+    return ShrinkCombining(d, src, box, cut, mirror_x, mirror_y, sx, sy, sw, sh,
+                           rop, stretch_mode == BLACKONWHITE);
   const long long src_w = f.width;
   const long long row_lo = src.FirstRow(),
                   row_hi = src.FirstRow() + static_cast<long long>(src.Rows());
@@ -344,11 +367,20 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
   }
   if (cmax < 0) return none;
 
+  // The runs of target columns that have a source column.
+  std::vector<std::pair<int, int>> runs;
+  for (int i = 0; i < cols;) {
+    while (i < cols && col[static_cast<size_t>(i)] < 0) ++i;
+    int a = i;
+    while (i < cols && col[static_cast<size_t>(i)] >= 0) ++i;
+    if (a < i) runs.emplace_back(a, i);
+  }
+
   ValueMapper mapper(src, s, SelectedPalette(d.dc));
-  Rop rop = MakeRop(rop_code, s);
   std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
   std::vector<uint32_t> out(static_cast<size_t>(cols));
   long long last_row = -1;
+  bool gathered = false;  // out holds the values of last_row
   for (int y = cut.top; y < cut.bottom; ++y) {
     long long t = y - box.top;
     if (mirror_y) t = dh - 1 - t;
@@ -359,9 +391,24 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     if (row != last_row) {
       mapper.Row(static_cast<int>(row), cmin, cmax - cmin + 1, srcrow.data());
       last_row = row;
+      gathered = false;
+    }
+    const uint8_t* marks = src.Marks(static_cast<int>(row));
+    if (!marks) {
+      // A row that repeats the one above writes the same values again.
+      if (!gathered) {
+        const uint32_t* v = srcrow.data() - cmin;
+        const int* c = col.data();
+        uint32_t* o = out.data();
+        for (const auto& [a, b] : runs)
+          for (int i = a; i < b; ++i) o[i] = v[c[i]];
+        gathered = true;
+      }
+      for (const auto& [a, b] : runs)
+        WriteSpan(s, d.clip, y, cut.left, a, b, out.data(), rop);
+      continue;
     }
     // Runs of target columns that have a source pixel.
-    const uint8_t* marks = src.Marks(static_cast<int>(row));
     auto has = [&](int i) {
       int c = col[static_cast<size_t>(i)];
       return c >= 0 && (!marks || marks[c]);
@@ -376,6 +423,75 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
         ++i;
       }
       if (a < i) WriteSpan(s, d.clip, y, cut.left, a, i, out.data(), rop);
+    }
+  }
+  return cut;
+}
+
+PixelRect ShrinkCombining(const Dest& d, const PixelSource& src,
+                          const PixelRect& box, const PixelRect& cut,
+                          bool mirror_x, bool mirror_y, int sx, int sy, int sw,
+                          int sh, const Rop& rop, bool use_and) {
+  const Format& f = src.format();
+  const int dw = box.right - box.left, dh = box.bottom - box.top;
+  const long long row_lo = std::max<long long>(src.FirstRow(), 0),
+                  row_hi = std::min<long long>(
+                      src.FirstRow() + static_cast<long long>(src.Rows()),
+                      f.height);
+  // The source columns of each target column, cut to the picture; a
+  // growing axis keeps its nearest pixel.
+  const int cols = cut.right - cut.left;
+  std::vector<Span> col(static_cast<size_t>(cols));
+  long long cmin = std::numeric_limits<long long>::max(), cmax = -1;
+  for (int i = 0; i < cols; ++i) {
+    long long t = cut.left + i - box.left;
+    if (mirror_x) t = dw - 1 - t;
+    Span c = sw > dw ? ShrunkSpan(t, sx, sw, dw)
+                     : Span{sx + (2 * t + 1) * sw / (2LL * dw), 1};
+    long long a = std::max(c.first, 0LL),
+              b = std::min(c.first + c.count, static_cast<long long>(f.width));
+    col[static_cast<size_t>(i)] = {a, std::max(b - a, 0LL)};
+    if (a < b) cmin = std::min(cmin, a), cmax = std::max(cmax, b - 1);
+  }
+  if (cmax < 0) return {};
+  ValueMapper mapper(src, *d.surface, SelectedPalette(d.dc));
+  const int n = static_cast<int>(cmax - cmin + 1);
+  std::vector<uint32_t> srcrow(static_cast<size_t>(n)), acc(cols);
+  std::vector<uint8_t> held(cols);  // a source pixel took part
+  for (int y = cut.top; y < cut.bottom; ++y) {
+    long long t = y - box.top;
+    if (mirror_y) t = dh - 1 - t;
+    // Rows counted from the top of the source rectangle, then from the
+    // bottom of the picture.
+    Span r = sh > dh ? ShrunkSpan(t, 0, sh, dh)
+                     : Span{(2 * t + 1) * sh / (2LL * dh), 1};
+    long long r1 = std::min(sy + sh - r.first, row_hi),
+              r0 = std::max(sy + sh - r.first - r.count, row_lo);
+    if (r0 >= r1) continue;
+    std::fill(acc.begin(), acc.end(), use_and ? ~0u : 0u);
+    std::fill(held.begin(), held.end(), 0);
+    for (long long row = r0; row < r1; ++row) {
+      mapper.Row(static_cast<int>(row), static_cast<int>(cmin), n,
+                 srcrow.data());
+      // Pixels that run-length data skips take no part.
+      const uint8_t* marks = src.Marks(static_cast<int>(row));
+      for (int i = 0; i < cols; ++i) {
+        const Span& c = col[static_cast<size_t>(i)];
+        uint32_t& v = acc[static_cast<size_t>(i)];
+        for (long long k = c.first; k < c.first + c.count; ++k) {
+          if (marks && !marks[k]) continue;
+          const uint32_t p = srcrow[static_cast<size_t>(k - cmin)];
+          v = use_and ? v & p : v | p;
+          held[static_cast<size_t>(i)] = 1;
+        }
+      }
+    }
+    for (int i = 0; i < cols;) {
+      while (i < cols && !held[static_cast<size_t>(i)]) ++i;
+      int a = i;
+      while (i < cols && held[static_cast<size_t>(i)]) ++i;
+      if (a < i)
+        WriteSpan(*d.surface, d.clip, y, cut.left, a, i, acc.data(), rop);
     }
   }
   return cut;
@@ -434,6 +550,14 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
   }
   t.resize(256, 0);
   return t;
+}
+
+// The colour match of a table: the one of the last call when its table
+// is the same.
+dib::NearestColor& MatchFor(const std::vector<uint32_t>& table) {
+  std::unique_ptr<dib::NearestColor>& m = State().last_match;
+  if (!m || m->Table() != table) m = std::make_unique<dib::NearestColor>(table);
+  return *m;
 }
 
 }  // namespace
@@ -577,7 +701,7 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
   r->LpToDp(x1, y1);
   std::optional<PixelRect> touched =
       Copy(DestOf(*r), src, x0, y0, x1 - x0, y1 - y0, xSrc, ySrc, widthSrc,
-           heightSrc, rop);
+           heightSrc, rop, r->state.stretch_mode);
   if (!touched) return 0;
   MarkDirty(*r, *touched);
   return heightSrc;
@@ -642,8 +766,7 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   // Colours and indices of the picture's rows, DIB row 0 the bottom one.
   const Surface& s = b->surface;
   std::vector<uint32_t> rgb;
-  std::optional<dib::NearestColor> nearest;
-  if (bits_pixel <= 8) nearest.emplace(table);
+  dib::NearestColor* nearest = bits_pixel <= 8 ? &MatchFor(table) : nullptr;
   auto colors_of = [&](uint32_t dib_row) -> const uint32_t* {
     const int sy = ht - 1 - static_cast<int>(dib_row);
     if (s.Format() == PixelFormat::kXrgb32) return s.Row32(sy);

@@ -6,6 +6,7 @@
 #include "core/handle_table.h"
 #include "gdi/dc_state.h"
 #include "gdi/for_user.h"
+#include "gdi/nearest_color.h"
 #include "gdi/objects.h"
 #include "gdi/surface.h"
 #include "gdi/text_paint.h"
@@ -23,6 +24,9 @@ struct GdiState {
   Surface screen_view;  // refreshed from the screen at every use
   Surface empty;
   bool no_compressed_size = false;  // tests: see gdi/testing.h
+  // The colour match GetDIBits used last, kept for the next call with the
+  // same table (a match learns as it goes).
+  std::unique_ptr<dib::NearestColor> last_match;
 };
 
 // The state of the running platform (created by Start, dropped by Stop).

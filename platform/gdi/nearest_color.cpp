@@ -3,35 +3,90 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace plat::gdi::dib {
 namespace {
 
-constexpr int16_t kUnknown = -2;  // cell not looked at yet
-constexpr int16_t kMixed = -1;    // cell where entries share the nearest
-constexpr size_t kRemembered = 8192;
+constexpr int16_t kUnknown = -1;  // cell (or colour) not looked at yet
+// Cells whose colours differ in their entry: kFirstSplit - k names the k-th
+// table of 512 answers, one a colour.
+constexpr int16_t kFirstSplit = -2;
+constexpr size_t kMaxSplit = 32766;
 
 int R(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 int G(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 int B(uint32_t c) { return static_cast<int>(c & 0xFF); }
+
+// The indices of in[0, n) while every colour is remembered, sixteen at a
+// time where the processor gathers sixteen table slots in one instruction;
+// answers how many were done (a multiple of 16, stopping at the first
+// group with a colour not remembered).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512f"))) int RememberedBy16(
+    const uint32_t* in, int n, const uint32_t* remembered, uint8_t* out) {
+  const __m512i low = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i mul = _mm512_set1_epi32(static_cast<int>(0x9E3779B1u));
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i c = _mm512_and_si512(_mm512_loadu_si512(in + i), low);
+    // The masked forms, which name every lane's source (the plain ones
+    // start from an undefined register).
+    const __m512i slot =
+        _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(c, mul), 19);
+    const __m512i e = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(),
+                                                  0xFFFF, slot, remembered, 4);
+    if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(e, low), c) != 0xFFFF) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                     _mm512_maskz_cvtepi32_epi8(
+                         0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, e, 24)));
+  }
+  return i;
+}
+
+bool HasGather16() {
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
+  return has;
+}
+#endif
+
+int Remembered(const uint32_t* in, int n, const uint32_t* remembered,
+               uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (HasGather16()) return RememberedBy16(in, n, remembered, out);
+#endif
+  (void)in, (void)n, (void)remembered, (void)out;
+  return 0;
+}
 
 }  // namespace
 
 NearestColor::NearestColor(std::span<const uint32_t> table)
     : table_(table.begin(),
              table.begin() + std::min<size_t>(table.size(), 256)),
-      cells_(32768, kUnknown),
-      keys_(kRemembered, 0),
-      values_(kRemembered, kUnknown) {
+      remembered_(kRemembered, 0),
+      cells_(32768, kUnknown) {
   if (table_.empty()) table_.push_back(0);
   for (uint32_t& c : table_) c &= 0xFFFFFF;
+  // Black (0) belongs in slot 0: that slot starts with a colour of
+  // another slot, so that no slot answers a colour before it was asked.
+  remembered_[0] = 1;
 }
 
 void NearestColor::Indices(const uint32_t* in, int n, uint8_t* out) {
-  const int16_t* cells = cells_.data();
-  for (int i = 0; i < n; ++i) {
-    uint32_t c = in[i] & 0xFFFFFF;
-    int16_t v = cells[Cell(c)];
-    out[i] = v >= 0 ? static_cast<uint8_t>(v) : Slow(c);
+  const uint32_t* remembered = remembered_.data();
+  int i = 0;
+  while (i < n) {
+    i += Remembered(in + i, n - i, remembered, out + i);
+    // A group with a new colour (or all, without the wide gather).
+    for (const int end = std::min(n, i + 16); i < end; ++i) {
+      const uint32_t c = in[i] & 0xFFFFFF;
+      const uint32_t e = remembered[Slot(c)];
+      out[i] = (e & 0xFFFFFF) == c ? static_cast<uint8_t>(e >> 24) : Slow(c);
+    }
   }
 }
 
@@ -77,22 +132,34 @@ bool NearestColor::NearestInWholeCell(uint32_t cell, uint32_t e) const {
   return true;
 }
 
-uint8_t NearestColor::Slow(uint32_t xrgb) {
+// Kept out of line, so that the loops calling it stay in registers.
+[[gnu::noinline]] uint8_t NearestColor::Slow(uint32_t xrgb) {
   const uint32_t cell = Cell(xrgb);
   if (cells_[cell] == kUnknown) {
     // The entry nearest to one corner is the only one that can be nearest
     // to the whole cell.
-    const uint32_t corner = xrgb & 0xF8F8F8;
-    const uint8_t e = Search(corner);
-    cells_[cell] = NearestInWholeCell(cell, e) ? e : kMixed;
-    if (cells_[cell] >= 0) return e;
+    const uint8_t e = Search(xrgb & 0xF8F8F8);
+    if (NearestInWholeCell(cell, e)) {
+      cells_[cell] = e;
+    } else if (split_.size() / 512 >= kMaxSplit) {
+      return Search(xrgb);  // no number left for the cell: searched each time
+    } else {
+      // A cell of its own for each of the 512 colours.
+      cells_[cell] = static_cast<int16_t>(kFirstSplit - split_.size() / 512);
+      split_.resize(split_.size() + 512, kUnknown);
+    }
   }
-  const size_t slot = (xrgb ^ (xrgb >> 13) ^ (xrgb >> 5)) & (kRemembered - 1);
-  if (values_[slot] >= 0 && keys_[slot] == xrgb)
-    return static_cast<uint8_t>(values_[slot]);
-  const uint8_t i = Search(xrgb);
-  keys_[slot] = xrgb;
-  values_[slot] = i;
+  uint8_t i;
+  if (cells_[cell] >= 0) {
+    i = static_cast<uint8_t>(cells_[cell]);
+  } else {
+    int16_t& known =
+        split_[static_cast<size_t>(kFirstSplit - cells_[cell]) * 512 +
+               (((xrgb >> 10) & 0x1C0) | ((xrgb >> 5) & 0x38) | (xrgb & 0x07))];
+    if (known < 0) known = Search(xrgb);
+    i = static_cast<uint8_t>(known);
+  }
+  remembered_[Slot(xrgb)] = uint32_t{i} << 24 | xrgb;
   return i;
 }
 

@@ -230,4 +230,27 @@ TEST(NearestColor, PicksTheClosestFirstEntry) {
   EXPECT_EQ(n.Index(0xE01010), 1);  // answered again from memory
 }
 
+// 24-bit rows at every width up to a few groups of pixels: blue, green,
+// red per pixel, the high byte dropped, the padding zeroed and nothing
+// written past the row.
+TEST(PackXrgb24, PacksEveryWidthAndPadsTheRow) {
+  for (int n = 0; n <= 37; ++n) {
+    std::vector<uint32_t> in(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      in[static_cast<size_t>(i)] = 0xA5000000u | uint32_t(i * 0x010203 + 0x40);
+    const uint32_t stride = (static_cast<uint32_t>(n) * 3 + 3) & ~3u;
+    std::vector<uint8_t> row(stride + 8, 0xEE);
+    plat::gdi::dib::PackXrgb24(in.data(), n, row.data(), stride);
+    for (int i = 0; i < n; ++i) {
+      uint32_t v = in[static_cast<size_t>(i)];
+      ASSERT_EQ(row[3 * i], uint8_t(v)) << n << " at " << i;
+      ASSERT_EQ(row[3 * i + 1], uint8_t(v >> 8)) << n << " at " << i;
+      ASSERT_EQ(row[3 * i + 2], uint8_t(v >> 16)) << n << " at " << i;
+    }
+    for (uint32_t k = 3 * static_cast<uint32_t>(n); k < stride; ++k)
+      ASSERT_EQ(row[k], 0) << n;
+    for (uint32_t k = stride; k < row.size(); ++k) ASSERT_EQ(row[k], 0xEE) << n;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,135 @@
+// Stretch modes of StretchDIBits: a new DC shrinks in BLACKONWHITE (the
+// dropped pixels ANDed in), WHITEONBLACK ORs them, COLORONCOLOR drops
+// them; growing is the same in every mode.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+using gditest::GdiTest;
+using gditest::kBlack;
+using gditest::kWhite;
+
+// An 8-bit DIB of w x h in a block of its own; index 0 is black, 1 white,
+// 2 red (0xFF0000), 3 blue; `art` gives one character a pixel, rows
+// top-down: '#' black, '.' white, 'r' red, 'b' blue.
+struct Dib {
+  HGLOBAL block;
+  BITMAPINFO* info;
+  BYTE* bits;
+};
+
+Dib MakeDib(int w, int h, const std::string& art) {
+  const size_t stride = static_cast<size_t>((w + 3) & ~3);
+  Dib d;
+  d.block = GlobalAlloc(GHND, static_cast<DWORD>(40 + 16 + stride * h));
+  BYTE* p = static_cast<BYTE*>(GlobalLock(d.block));
+  BITMAPINFOHEADER bi{40, w, h, 1, 8, BI_RGB, 0, 0, 0, 4, 0};
+  std::memcpy(p, &bi, 40);
+  const RGBQUAD table[4] = {
+      {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}};
+  std::memcpy(p + 40, table, 16);
+  d.info = reinterpret_cast<BITMAPINFO*>(p);
+  d.bits = p + 56;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      char c = art[static_cast<size_t>(y * w + x)];
+      d.bits[stride * (h - 1 - y) + x] = c == '#'   ? 0
+                                         : c == '.' ? 1
+                                         : c == 'r' ? 2
+                                                    : 3;
+    }
+  return d;
+}
+
+void FreeDib(Dib& d) {
+  GlobalUnlock(d.block);
+  GlobalFree(d.block);
+}
+
+class StretchMode : public GdiTest {};
+
+TEST_F(StretchMode, ShrinkingCombinesOrDropsPixels) {
+  // One black pixel in the upper left of four white ones per 2 x 2 cell,
+  // shrunk to 2 x 2: AND keeps the black, OR the white, COLORONCOLOR
+  // takes the pixel nearest each cell's centre (the lower right).
+  Dib d = MakeDib(4, 4,
+                  "#..."
+                  "...."
+                  "..r."
+                  "....");
+  HDC dst = Mem(2, 2);
+  EXPECT_EQ(GetStretchBltMode(dst), BLACKONWHITE);
+  struct {
+    int mode;
+    std::string art;
+    COLORREF red_cell;
+  } cases[] = {
+      {BLACKONWHITE, "#...", RGB(255, 0, 0)},
+      {WHITEONBLACK, "....", kWhite},
+      {COLORONCOLOR, "....", kWhite},
+  };
+  for (const auto& c : cases) {
+    SetStretchBltMode(dst, c.mode);
+    PatBlt(dst, 0, 0, 2, 2, BLACKNESS);
+    EXPECT_EQ(StretchDIBits(dst, 0, 0, 2, 2, 0, 0, 4, 4, d.bits, d.info,
+                            DIB_RGB_COLORS, SRCCOPY),
+              4);
+    std::string got = Art(dst, 2, 2, kBlack);
+    got.erase(std::remove(got.begin(), got.end(), '\n'), got.end());
+    EXPECT_EQ(got, c.art) << c.mode;
+    EXPECT_EQ(GetPixel(dst, 1, 1), c.red_cell) << c.mode;
+  }
+  FreeDib(d);
+}
+
+TEST_F(StretchMode, ShrinkingOneAxisAndMirroring) {
+  // 4 x 1 onto 1 x 3: the columns combine, the row repeats.
+  Dib d = MakeDib(4, 1, "...#");
+  HDC dst = Mem(3, 3);
+  SetStretchBltMode(dst, BLACKONWHITE);
+  PatBlt(dst, 0, 0, 3, 3, WHITENESS);
+  StretchDIBits(dst, 0, 0, 1, 3, 0, 0, 4, 1, d.bits, d.info, DIB_RGB_COLORS,
+                SRCCOPY);
+  EXPECT_EQ(Art(dst, 3, 3, kBlack), "#..\n#..\n#..\n");
+  FreeDib(d);
+  // Mirrored: the right half of the source lands on the left.
+  Dib m = MakeDib(4, 1, "##..");
+  PatBlt(dst, 0, 0, 3, 3, BLACKNESS);
+  SetStretchBltMode(dst, WHITEONBLACK);
+  StretchDIBits(dst, 2, 0, -2, 1, 0, 0, 4, 1, m.bits, m.info, DIB_RGB_COLORS,
+                SRCCOPY);
+  EXPECT_EQ(GetPixel(dst, 0, 0), kWhite);
+  EXPECT_EQ(GetPixel(dst, 1, 0), kBlack);
+  FreeDib(m);
+}
+
+TEST_F(StretchMode, GrowingIsTheSameInEveryMode) {
+  Dib d = MakeDib(2, 2,
+                  "#r"
+                  "b.");
+  HDC dst = Mem(4, 4);
+  std::vector<COLORREF> first;
+  for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR}) {
+    SetStretchBltMode(dst, mode);
+    StretchDIBits(dst, 0, 0, 4, 4, 0, 0, 2, 2, d.bits, d.info, DIB_RGB_COLORS,
+                  SRCCOPY);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) px.push_back(GetPixel(dst, x, y));
+    if (first.empty()) first = px;
+    EXPECT_EQ(px, first) << mode;
+  }
+  EXPECT_EQ(first[0], kBlack);
+  EXPECT_EQ(first[3], RGB(255, 0, 0));
+  EXPECT_EQ(first[12], RGB(0, 0, 255));
+  EXPECT_EQ(first[15], kWhite);
+  FreeDib(d);
+}
+
+}  // namespace
