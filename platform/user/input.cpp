@@ -24,6 +24,13 @@ struct LastClick {
   bool was_double = false;
 } g_last_click;
 
+// The window under the pointer and its rectangle, as of the last change of
+// the layout.
+struct Beneath {
+  HWND hwnd;
+  Rect rect;
+} g_beneath;
+
 bool Down(int vk) { return (g_state.keys[vk & 0xFF] & 0x80) != 0; }
 
 void UpdatePointer() {
@@ -162,6 +169,7 @@ void ResetInput() {
   g_state = State{};
   std::fill(std::begin(g_async), std::end(g_async), 0);
   g_last_click = LastClick{};
+  g_beneath = Beneath{};
   g_state.cursor_x = TheScreen().Width() / 2;
   g_state.cursor_y = TheScreen().Height() / 2;
 }
@@ -205,6 +213,28 @@ void WindowGone(HWND hwnd) {
     Window* o = Get(h);
     if (o && o->last_active_popup == hwnd) o->last_active_popup = HWND();
   }
+}
+
+void QueuePointerMove(int x, int y) {
+  QueuedInput in;
+  in.msg.message = WM_MOUSEMOVE;
+  in.msg.time = NowMs();
+  in.msg.pt.x = static_cast<int16_t>(x);
+  in.msg.pt.y = static_cast<int16_t>(y);
+  QueueInput(in);
+}
+
+void PointerLayoutChanged() {
+  HWND h = WindowAt(g_state.cursor_x, g_state.cursor_y);
+  Window* w = Get(h);
+  Rect r = w ? ScreenRect(*w) : Rect{};
+  const Rect& o = g_beneath.rect;
+  if (h == g_beneath.hwnd && r.left == o.left && r.top == o.top &&
+      r.right == o.right && r.bottom == o.bottom)
+    return;
+  g_beneath = {h, r};
+  // As if the pointer had moved: the window now under it hears where it is.
+  if (w) QueuePointerMove(g_state.cursor_x, g_state.cursor_y);
 }
 
 bool RouteInput(QueuedInput& in) {
@@ -413,14 +443,7 @@ void SetCursorPos(int x, int y) {
   s.cursor_x = nx;
   s.cursor_y = ny;
   plat::TheBackend().WarpPointer(nx, ny);
-  if (moved) {
-    QueuedInput in;
-    in.msg.message = WM_MOUSEMOVE;
-    in.msg.time = plat::NowMs();
-    in.msg.pt.x = static_cast<int16_t>(nx);
-    in.msg.pt.y = static_cast<int16_t>(ny);
-    QueueInput(in);
-  }
+  if (moved) QueuePointerMove(nx, ny);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -104,6 +104,7 @@ long LiveDCs() { return static_cast<long>(g_dcs.size()); }
 std::vector<PixelRect> ClientVisible(const Window& w);
 
 void LayoutChanged() {
+  PointerLayoutChanged();
   for (auto& [value, owner] : g_dcs) {
     if (!owner.follows) continue;
     Window* w = Get(owner.hwnd);

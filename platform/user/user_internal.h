@@ -147,6 +147,12 @@ void WindowGone(HWND hwnd);
 void ResetInput();
 // Routes one input message taken from the queue; false drops it.
 bool RouteInput(QueuedInput& in);
+// Queues a pointer move at a screen point, merged as host moves are.
+void QueuePointerMove(int x, int y);
+// Windows were shown, moved, hidden or destroyed: when another window, or
+// the same one elsewhere, now lies under the still pointer, a pointer move
+// is queued for it, as the platform does.
+void PointerLayoutChanged();
 
 /* ---- painting (paint.cpp) ---- */
 // Marks a screen rectangle exposed: windows under it repaint, uncovered

@@ -34,8 +34,7 @@ bool Inside(const Rect& r, int x, int y) {
 // On 640 x 480 the prompt lies at 188,148 - 453,333: its OK button is
 // centred at 269,290, Cancel at 384,290, the password field at 359,256.
 // The notice, owned by the prompt, covers the right part of it (Cancel and
-// the field among it), so clicks there meet the notice; its own OK is at
-// 431,314. Further clicks land on the prompt's caption, its system-menu
+// the field among it), so clicks there meet the notice. Further clicks land on the prompt's caption, its system-menu
 // box and its text, and on the saver window around them.
 TEST(ModalInput, ClicksAndKeysBehindTheNoticeReachNoControlOfThePrompt) {
   const std::string clicks =
@@ -52,9 +51,10 @@ TEST(ModalInput, ClicksAndKeysBehindTheNoticeReachNoControlOfThePrompt) {
                Repeat(clicks, 500) + "move 269 290\n" +
                Repeat("down left\nup left\n", 1500) + Repeat(keys, 50) +
                "wait 500\n"
-               // The notice's OK ends it and the prompt; the right password
-               // then opens the saver.
-               "move 431 314\nclick left\nwait 200\nkey SPACE\n"
+               // Back where the saver took its baseline, Enter ends the
+               // notice and the prompt; the right password then opens the
+               // saver.
+               "move 320 240\nkey RETURN\nwait 200\nkey SPACE\n"
                "type geheim\nkey RETURN\n";
   QuibResult r = RunQuib(run);
   RemoveTree(run.windir);
@@ -67,7 +67,6 @@ TEST(ModalInput, ClicksAndKeysBehindTheNoticeReachNoControlOfThePrompt) {
   Rect nr = ParseRect(QuibResult::Field(r.trace[size_t(notice)], "rect"));
   ASSERT_TRUE(Inside(pr, 269, 290) && !Inside(nr, 269, 290))
       << "the prompt's OK is not where the script clicks";
-  ASSERT_TRUE(Inside(nr, 431, 314));
 
   EXPECT_EQ(Count(r, "dialog-shown id=2002"), 1);
   EXPECT_EQ(Count(r, "dialog-shown id=2001"), 2);

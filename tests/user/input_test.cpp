@@ -272,6 +272,38 @@ TEST_F(InputTest, NoInputReachesAWindowInsideADisabledOne) {
   EXPECT_TRUE(g_input.empty()) << g_input.front();
 }
 
+// A window that appears, moves or goes beneath the still pointer: the
+// window under it then hears a pointer move, where the pointer is; changes
+// elsewhere on the screen send none.
+TEST_F(InputTest, WindowsChangingUnderTheStillPointerHearAMove) {
+  g_override = RecordMouse;
+  g_mouse.clear();
+  auto moves = [this] {
+    Loop();
+    std::vector<std::string> out = g_mouse;
+    g_mouse.clear();
+    return out;
+  };
+  // The pointer rests at the centre, 320, 240.
+  HWND a = Make(WS_POPUP | WS_VISIBLE, 300, 200, 100, 100);
+  EXPECT_EQ(moves(),
+            (std::vector<std::string>{"WM_MOUSEMOVE:" + S(a) + "@20,40"}));
+  Make(WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);  // elsewhere
+  EXPECT_TRUE(moves().empty());
+  SetWindowPos(a, HWND(), 310, 220, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(moves(),
+            (std::vector<std::string>{"WM_MOUSEMOVE:" + S(a) + "@10,20"}));
+  HWND b = Make(WS_POPUP | WS_VISIBLE, 250, 150, 200, 200);
+  EXPECT_EQ(moves(),
+            (std::vector<std::string>{"WM_MOUSEMOVE:" + S(b) + "@70,90"}));
+  DestroyWindow(b);
+  EXPECT_EQ(moves(),
+            (std::vector<std::string>{"WM_MOUSEMOVE:" + S(a) + "@10,20"}));
+  ShowWindow(a, SW_HIDE);  // nothing is under the pointer any more
+  EXPECT_TRUE(moves().empty());
+}
+
 TEST_F(InputTest, DoubleClicksOnlyForClassesThatAskForThem) {
   g_override = RecordMouse;
   WNDCLASS wc{};
