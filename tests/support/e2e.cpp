@@ -82,6 +82,7 @@ QuibResult RunQuib(const QuibRun& run) {
   std::string script = r.dir + "/script.txt";
   std::string trace = r.dir + "/trace.txt";
   std::string err = r.dir + "/stderr.txt";
+  std::string out = r.dir + "/stdout.txt";
   WriteFile(script, run.script);
 
   pid_t pid = fork();
@@ -89,6 +90,8 @@ QuibResult RunQuib(const QuibRun& run) {
     if (chdir(r.dir.c_str()) != 0) _exit(126);
     int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd >= 0) dup2(fd, 2);
+    int fd_out = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd_out >= 0) dup2(fd_out, 1);
     int null = open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
     setenv("QUIB_BACKEND", "headless", 1);
@@ -113,6 +116,7 @@ QuibResult RunQuib(const QuibRun& run) {
   r.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.stderr_text = ReadFile(err);
+  r.stdout_text = ReadFile(out);
   std::istringstream lines(ReadFile(trace));
   for (std::string line; std::getline(lines, line);) {
     size_t sp = line.find(' ');

@@ -27,6 +27,7 @@ struct QuibResult {
   std::vector<long> times;         // the time stamp of each line
   std::string stderr_text;
   long peak_rss_kb = 0;  // the run's peak resident memory
+  std::string stdout_text;
 
   // Lines whose event (first word) is `event`.
   std::vector<std::string> Events(const std::string& event) const;

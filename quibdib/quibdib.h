@@ -1,0 +1,72 @@
+// quibdib: the DIB toolkit as a command-line tool and a picture viewer.
+// Shared declarations of its commands, its console and its warning echo.
+#ifndef QUIBDIB_H
+#define QUIBDIB_H
+
+#include "dib/dib.h"
+
+/* Exit codes: the command did its work, a toolkit operation failed, the
+   command line was not understood. */
+#define EXIT_DONE 0
+#define EXIT_FAILED 1
+#define EXIT_USAGE 2
+
+#define MAX_ARGS 16
+
+extern HINSTANCE hQuibdibInstance;
+
+/* A command: its name, its usage line and the arguments it takes. */
+typedef int (*COMMANDPROC)(int nArgs, LPSTR FAR* lpArgs);
+typedef struct tagCOMMAND {
+  LPCSTR lpszName;
+  LPCSTR lpszArgs;
+  LPCSTR lpszHelp;
+  int nMinArgs;
+  int nMaxArgs;
+  COMMANDPROC lpfnRun;
+} COMMAND;
+
+/* cmdline.cpp */
+int SplitCommandLine(LPCSTR lpszLine, LPSTR lpszBuffer, int cbBuffer,
+                     LPSTR FAR* lpArgs, int nMaxArgs);
+BOOL ParseNumber(LPCSTR lpszText, DWORD dwMin, DWORD dwMax, DWORD FAR* lpdw);
+
+/* console.cpp: the host's standard streams, in UTF-8. */
+void ConsoleOut(LPCSTR lpszText);
+void ConsoleError(LPCSTR lpszText);
+void ConsoleWarning(LPCSTR lpszText);
+void ConsoleProgress(UINT wPercent);
+void ConsoleProgressEnd(void);
+BOOL MakeTempName(LPCSTR lpszOut, LPSTR lpszTemp, int cbTemp);
+BOOL CommitOutput(LPCSTR lpszTemp, LPCSTR lpszOut);
+void DiscardOutput(LPCSTR lpszTemp);
+
+/* usage.cpp */
+void PrintUsage(BOOL fToError);
+const COMMAND FAR* FindCommand(LPCSTR lpszName);
+
+/* warnings.cpp: every warning box, echoed on standard error; answered at
+   once when no one is there to see it. */
+void InstallWarningEcho(HINSTANCE hInst, BOOL fAnswer);
+void RemoveWarningEcho(void);
+
+/* output.cpp: writes a packed DIB through a temporary file beside OUT. */
+int WriteResult(HGLOBAL hDIB, LPCSTR lpszOut);
+
+/* picture.cpp: a packed DIB drawn onto a 24-bit bitmap, and a 24-bit
+   device bitmap written as a PNG file. */
+HBITMAP RenderDIB(HGLOBAL hDIB);
+BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile);
+
+/* The commands. */
+int CmdInfo(int nArgs, LPSTR FAR* lpArgs);
+int CmdCopy(int nArgs, LPSTR FAR* lpArgs);
+int CmdExpand(int nArgs, LPSTR FAR* lpArgs);
+int CmdCrop(int nArgs, LPSTR FAR* lpArgs);
+int CmdGrey(int nArgs, LPSTR FAR* lpArgs);
+int CmdConvert(int nArgs, LPSTR FAR* lpArgs);
+int CmdReduce(int nArgs, LPSTR FAR* lpArgs);
+int CmdPng(int nArgs, LPSTR FAR* lpArgs);
+int CmdShow(int nArgs, LPSTR FAR* lpArgs);
+
+#endif

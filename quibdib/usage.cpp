@@ -1,0 +1,46 @@
+// The commands quibdib knows, and its usage text.
+#include <cstdio>
+
+#include "quibdib/quibdib.h"
+
+static const COMMAND aCommands[] = {
+    {"info", "FILE", "the header of a BMP file, one name=value a line", 1, 1,
+     CmdInfo},
+    {"copy", "IN OUT", "read a BMP file and write it again", 2, 2, CmdCopy},
+    {"expand", "IN OUT", "a run-length encoded picture, uncompressed", 2, 2,
+     CmdExpand},
+    {"crop", "IN OUT X Y CX CY",
+     "a rectangle of CX x CY pixels, its lower left corner at X, Y (rows "
+     "counted from the bottom)",
+     6, 6, CmdCrop},
+    {"grey", "IN OUT", "the picture in grey levels", 2, 2, CmdGrey},
+    {"convert", "IN OUT BITS [rgb|rle8|rle4]",
+     "through a device bitmap to BITS (1, 4, 8, 24) bits per pixel", 3, 4,
+     CmdConvert},
+    {"reduce", "IN OUT [COLORS] [--dither]",
+     "a 24-bit picture to 8 bits of at most COLORS colours (default 256)", 2,
+     4, CmdReduce},
+    {"png", "IN OUT.png", "the picture as a PNG file", 2, 2, CmdPng},
+    {"show", "FILE", "the picture in a window; Escape ends", 1, 1, CmdShow},
+};
+
+const COMMAND FAR* FindCommand(LPCSTR lpszName) {
+  for (const COMMAND& cmd : aCommands)
+    if (lstrcmp(cmd.lpszName, lpszName) == 0) return &cmd;
+  return NULL;
+}
+
+void PrintUsage(BOOL fToError) {
+  FILE* out = fToError ? stderr : stdout;
+  std::fputs("usage: quibdib COMMAND ARGS...\n\n", out);
+  for (const COMMAND& cmd : aCommands) {
+    char szLine[64];
+    std::snprintf(szLine, sizeof(szLine), "%s %s", cmd.lpszName,
+                  cmd.lpszArgs);
+    std::fprintf(out, "  %-30s %s\n", szLine, cmd.lpszHelp);
+  }
+  std::fputs("  help, --help                   this text\n\n"
+             "Exit code 0 when done, 1 when the toolkit failed (its warnings "
+             "on standard error, no output file), 2 for a usage error.\n",
+             out);
+}

@@ -1,0 +1,520 @@
+// quibdib run as a user runs it: each command on pictures made here, its
+// output compared byte for byte with the same toolkit calls made in this
+// process; its warnings, exit codes and the files it leaves (or does not).
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <tuple>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dib/dib.h"
+#include "support/e2e.h"
+#include "support/platform_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Put16(std::string& s, uint16_t v) {
+  s += char(v & 0xFF);
+  s += char(v >> 8);
+}
+void Put32(std::string& s, uint32_t v) {
+  Put16(s, uint16_t(v & 0xFFFF));
+  Put16(s, uint16_t(v >> 16));
+}
+
+struct Rgb {
+  uint8_t r, g, b;
+  bool operator<(const Rgb& o) const {
+    return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
+  }
+  bool operator==(const Rgb& o) const = default;
+};
+
+// A BMP file with a 40-byte header: its table, then the bits as given.
+std::string BmpFile(int32_t width, int32_t height, uint16_t bits,
+                    uint32_t compression, const std::vector<Rgb>& table,
+                    const std::string& pixel_bits) {
+  std::string s = "BM";
+  uint32_t off = 14 + 40 + 4 * uint32_t(table.size());
+  Put32(s, off + uint32_t(pixel_bits.size()));
+  Put32(s, 0);
+  Put32(s, off);
+  Put32(s, 40);
+  Put32(s, uint32_t(width));
+  Put32(s, uint32_t(height));
+  Put16(s, 1);
+  Put16(s, bits);
+  Put32(s, compression);
+  Put32(s, uint32_t(pixel_bits.size()));
+  Put32(s, 2835);
+  Put32(s, 2835);
+  Put32(s, uint32_t(table.size()));
+  Put32(s, 0);
+  for (const Rgb& c : table) {
+    s += char(c.b);
+    s += char(c.g);
+    s += char(c.r);
+    s += char(0);
+  }
+  return s + pixel_bits;
+}
+
+std::string Bmp24(int w, int h, const std::function<Rgb(int, int)>& colour) {
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Rgb c = colour(x, y);
+      bits += char(c.b);
+      bits += char(c.g);
+      bits += char(c.r);
+    }
+    bits.append((4 - (w * 3) % 4) % 4, '\0');
+  }
+  return BmpFile(w, h, 24, BI_RGB, {}, bits);
+}
+
+std::vector<Rgb> GreyRamp(int n) {
+  std::vector<Rgb> table;
+  for (int i = 0; i < n; ++i) {
+    uint8_t v = uint8_t(i * 255 / (n - 1));
+    table.push_back({v, uint8_t(255 - v), uint8_t(i * 7)});
+  }
+  return table;
+}
+
+std::string Bmp8(int w, int h, const std::function<uint8_t(int, int)>& index) {
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) bits += char(index(x, y));
+    bits.append((4 - w % 4) % 4, '\0');
+  }
+  return BmpFile(w, h, 8, BI_RGB, GreyRamp(256), bits);
+}
+
+// An 8-bit run-length picture: every row a run, an absolute run of three
+// and another run, each row closed by an end of line.
+std::string BmpRle8(int w, int h) {
+  std::string bits;
+  for (int y = 0; y < h; ++y) {
+    bits += char(w / 2);
+    bits += char(y * 3);
+    bits += char(0);  // an absolute run of three
+    bits += char(3);
+    bits += char(10);
+    bits += char(20);
+    bits += char(30);
+    bits += char(0);  // absolute runs keep 16-bit alignment
+    bits += char(w - w / 2 - 3);
+    bits += char(200);
+    bits += char(0);
+    bits += char(0);  // end of line
+  }
+  bits += char(0);
+  bits += char(1);
+  return BmpFile(w, h, 8, BI_RLE8, GreyRamp(256), bits);
+}
+
+// A photo-like picture: smooth gradients, a few shapes, a little noise.
+Rgb PhotoLike(int x, int y) {
+  uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
+  int r = (x * 255 / 1919 + int(noise)) & 0xFF;
+  int g = (y * 255 / 1079 + ((x / 64) % 2) * 40) & 0xFF;
+  int b = ((x + y) * 255 / 2998 + ((x - 960) * (x - 960) + (y - 540) * (y - 540) <
+                                           90000
+                                       ? 90
+                                       : 0)) &
+          0xFF;
+  return {uint8_t(r), uint8_t(g), uint8_t(b)};
+}
+
+// A BMP file's header fields, table and bits, as written.
+struct BmpParts {
+  int32_t width = 0, height = 0;
+  uint16_t bits = 0;
+  uint32_t compression = 0, clr_used = 0;
+  std::vector<Rgb> table;
+  std::string pixel_bits;
+};
+
+BmpParts ParseBmp(const std::string& s) {
+  BmpParts p;
+  if (s.size() < 54 || s[0] != 'B' || s[1] != 'M') return p;
+  auto u32 = [&](size_t at) {
+    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
+           uint32_t(uint8_t(s[at + 2])) << 16 |
+           uint32_t(uint8_t(s[at + 3])) << 24;
+  };
+  uint32_t off = u32(10);
+  p.width = int32_t(u32(18));
+  p.height = int32_t(u32(22));
+  p.bits = uint16_t(uint8_t(s[28]) | uint8_t(s[29]) << 8);
+  p.compression = u32(30);
+  p.clr_used = u32(46);
+  for (size_t at = 54; at + 4 <= off && at + 4 <= s.size(); at += 4)
+    p.table.push_back({uint8_t(s[at + 2]), uint8_t(s[at + 1]), uint8_t(s[at])});
+  if (off <= s.size()) p.pixel_bits = s.substr(off);
+  return p;
+}
+
+class QuibdibTest : public quibtest::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    dir_ = quibtest::MakeTempDir();
+  }
+  void TearDown() override {
+    quibtest::RemoveTree(dir_);
+    PlatformTest::TearDown();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+
+  quibtest::QuibResult Run(const std::vector<std::string>& args,
+                           const std::string& script = "") const {
+    quibtest::QuibRun run;
+    run.exe = QUIBDIB_EXE;
+    run.args = args;
+    run.script = script;
+    return quibtest::RunQuib(run);
+  }
+
+  // The files of the directory, so a test sees that no output and no
+  // temporary file was left behind.
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+// Each command against the same toolkit calls made here, written with
+// WriteDIB: the two files are the same, byte for byte.
+TEST_F(QuibdibTest, EachCommandWritesWhatTheToolkitGives) {
+  std::string pic24 = Make("pic24.bmp", Bmp24(37, 23, [](int x, int y) {
+                             return Rgb{uint8_t(x * 7), uint8_t(y * 11),
+                                        uint8_t(x * y)};
+                           }));
+  std::string pic8 =
+      Make("pic8.bmp", Bmp8(41, 19, [](int x, int y) {
+             return uint8_t((x * 5 + y * 13) & 0xFF);
+           }));
+  std::string rle8 = Make("rle8.bmp", BmpRle8(40, 12));
+
+  struct Case {
+    std::vector<std::string> args;  // after the command's IN and OUT
+    std::string command, in;
+    std::function<HGLOBAL(HGLOBAL)> op;
+  };
+  auto convert = [](WORD bits, WORD compression) {
+    return [bits, compression](HGLOBAL dib) -> HGLOBAL {
+      HPALETTE pal = DIBBitCount(dib) == 24 ? HPALETTE() : CreateDIBPalette(dib);
+      HBITMAP bmp = DIBtoDDB(dib, pal);
+      HGLOBAL out = bmp ? DDBtoDIB(bmp, pal, bits, compression) : HGLOBAL();
+      if (bmp) DeleteObject(bmp);
+      if (pal) DeleteObject(pal);
+      return out;
+    };
+  };
+  const std::vector<Case> cases = {
+      {{}, "copy", pic8, [](HGLOBAL d) { return CopyDIB(d); }},
+      {{}, "copy", pic24, [](HGLOBAL d) { return CopyDIB(d); }},
+      {{}, "expand", rle8, [](HGLOBAL d) { return RLEtoDIB(d); }},
+      {{"3", "2", "10", "7"}, "crop", pic8,
+       [](HGLOBAL d) { return CropDIB(d, 3, 2, 10, 7); }},
+      {{"5", "0", "30", "23"}, "crop", pic24,
+       [](HGLOBAL d) { return CropDIB(d, 5, 0, 30, 23); }},
+      {{}, "grey", pic8, [](HGLOBAL d) { return GrayDIB(d); }},
+      {{}, "grey", pic24, [](HGLOBAL d) { return GrayDIB(d); }},
+      {{"8", "rle8"}, "convert", pic8, convert(8, BI_RLE8)},
+      {{"4"}, "convert", pic8, convert(4, BI_RGB)},
+      {{"24", "rgb"}, "convert", pic8, convert(24, BI_RGB)},
+      {{"1"}, "convert", pic24, convert(1, BI_RGB)},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command + " " + c.in);
+    std::string out = Path("out" + std::to_string(n) + ".bmp");
+    std::string want = Path("want" + std::to_string(n++) + ".bmp");
+    std::vector<std::string> args = {c.command, c.in, out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    quibtest::QuibResult r = Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+
+    HGLOBAL source = ReadDIB(c.in.c_str());
+    ASSERT_TRUE(source);
+    HGLOBAL result = c.op(source);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(WriteDIB(want.c_str(), result));
+    GlobalFree(result);
+    GlobalFree(source);
+    EXPECT_EQ(ReadAll(out), ReadAll(want));
+  }
+}
+
+TEST_F(QuibdibTest, InfoPrintsTheHeaderTheColoursAndTheBlock) {
+  std::string pic8 = Make("pic8.bmp", Bmp8(41, 19, [](int, int) { return 3; }));
+  quibtest::QuibResult r = Run({"info", pic8});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  HGLOBAL dib = ReadDIB(pic8.c_str());
+  ASSERT_TRUE(dib);
+  std::string want =
+      "biSize=40\nbiWidth=41\nbiHeight=19\nbiPlanes=1\nbiBitCount=8\n"
+      "biCompression=0\nbiSizeImage=836\nbiXPelsPerMeter=2835\n"
+      "biYPelsPerMeter=2835\nbiClrUsed=256\nbiClrImportant=0\ncolors=256\n"
+      "blocksize=" +
+      std::to_string(GlobalSize(dib)) + "\n";
+  GlobalFree(dib);
+  EXPECT_EQ(r.stdout_text, want);
+}
+
+// Ten colours whose components are multiples of 8 each fill a cell of their
+// own: the median cut gives each back exactly, and every pixel keeps its own.
+TEST_F(QuibdibTest, ReduceGivesBackTenCellColoursExactly) {
+  const std::vector<Rgb> colours = {
+      {0, 0, 0},     {248, 248, 248}, {8, 16, 24},    {64, 128, 192},
+      {200, 40, 8},  {16, 240, 96},   {120, 120, 0},  {0, 80, 248},
+      {248, 0, 128}, {56, 56, 56}};
+  auto colour_at = [&](int x, int y) { return colours[(x / 3 + y) % 10]; };
+  std::string in = Make("ten.bmp", Bmp24(30, 20, colour_at));
+  std::string out = Path("ten8.bmp");
+  quibtest::QuibResult r = Run({"reduce", in, out});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  BmpParts p = ParseBmp(ReadAll(out));
+  ASSERT_EQ(p.bits, 8);
+  EXPECT_EQ(p.clr_used, 10u);
+  EXPECT_EQ(std::set<Rgb>(p.table.begin(), p.table.end()),
+            std::set<Rgb>(colours.begin(), colours.end()));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x) {
+      uint8_t index = uint8_t(p.pixel_bits[size_t(y) * 32 + x]);
+      ASSERT_LT(index, p.table.size());
+      ASSERT_EQ(p.table[index], colour_at(x, y)) << x << "," << y;
+    }
+}
+
+double MeanSquaredError(const std::string& in24, const std::string& out8,
+                        int w, int h) {
+  BmpParts a = ParseBmp(in24), b = ParseBmp(out8);
+  size_t stride24 = (size_t(w) * 3 + 3) / 4 * 4, stride8 = (size_t(w) + 3) / 4 * 4;
+  double sum = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const char* p = &a.pixel_bits[y * stride24 + x * 3];
+      const Rgb& q = b.table.at(uint8_t(b.pixel_bits[y * stride8 + x]));
+      double db = uint8_t(p[0]) - q.b, dg = uint8_t(p[1]) - q.g,
+             dr = uint8_t(p[2]) - q.r;
+      sum += db * db + dg * dg + dr * dr;
+    }
+  return sum / (3.0 * w * h);
+}
+
+TEST_F(QuibdibTest, ReduceOfAPhotoLikePictureStaysClose) {
+  std::string bytes = Bmp24(1920, 1080, PhotoLike);
+  std::string in = Make("photo.bmp", bytes);
+  for (const char* mode : {"", "--dither"}) {
+    SCOPED_TRACE(mode);
+    std::string out = Path(std::string("photo8") + mode + ".bmp");
+    std::vector<std::string> args = {"reduce", in, out, "256"};
+    if (*mode) args.push_back(mode);
+    quibtest::QuibResult r = Run(args);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    BmpParts p = ParseBmp(ReadAll(out));
+    EXPECT_LE(p.clr_used, 256u);
+    EXPECT_GT(p.clr_used, 128u);
+    double mse = MeanSquaredError(bytes, ReadAll(out), 1920, 1080);
+    std::printf("reduce %s: %u colours, mean squared error %.2f a channel\n",
+                mode, p.clr_used, mse);
+    EXPECT_LT(mse, 30.0);
+  }
+}
+
+// The progress dialog counts to 100 and the reduction ends with it.
+TEST_F(QuibdibTest, ReduceShowsItsProgressDialog) {
+  std::string in = Make("p.bmp", Bmp24(64, 64, PhotoLike));
+  quibtest::QuibResult r = Run({"reduce", in, Path("p8.bmp"), "16"});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  bool dialog = false;
+  for (const std::string& line : r.Events("window-create"))
+    if (quibtest::QuibResult::Field(line, "caption") == "quibdib") dialog = true;
+  EXPECT_TRUE(dialog);
+  // Not a terminal: no progress bar on standard error.
+  EXPECT_EQ(r.stderr_text, "");
+}
+
+TEST_F(QuibdibTest, PngHoldsThePicturesPixels) {
+  auto colour = [](int x, int y) {
+    return Rgb{uint8_t(x * 9), uint8_t(y * 5), uint8_t(255 - x)};
+  };
+  std::string in = Make("pic.bmp", Bmp24(27, 14, colour));
+  std::string out = Path("pic.png");
+  quibtest::QuibResult r = Run({"png", in, out});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, out.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  ASSERT_EQ(image.width, 27u);
+  ASSERT_EQ(image.height, 14u);
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 27; ++x) {
+      const uint8_t* p = &pixels[(size_t(y) * 27 + x) * 3];
+      Rgb want = colour(x, 13 - y);  // the file's rows run bottom up
+      ASSERT_EQ((Rgb{p[0], p[1], p[2]}), want) << x << "," << y;
+    }
+}
+
+TEST_F(QuibdibTest, ShowHeadlessDrawsOnceAndLeavesASnapshot) {
+  std::string in = Make("pic.bmp", Bmp24(40, 30, [](int, int) {
+                          return Rgb{200, 100, 50};
+                        }));
+  quibtest::QuibResult r = Run({"show", in});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_NE(r.stdout_text.find("snapshot=show.png"), std::string::npos);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::string snap = r.dir + "/show.png";
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, snap.c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  const uint8_t* centre =
+      &pixels[(size_t(image.height / 2) * image.width + image.width / 2) * 3];
+  EXPECT_EQ((Rgb{centre[0], centre[1], centre[2]}), (Rgb{200, 100, 50}));
+  EXPECT_TRUE(r.Has("live objects=0")) << "everything freed";
+}
+
+TEST_F(QuibdibTest, ShowWithAScriptEndsOnEscape) {
+  std::string in = Make("pic.bmp", Bmp8(20, 10, [](int x, int) { return x; }));
+  quibtest::QuibResult r = Run({"show", in}, "wait 200\nsnap shown.bmp\nkey ESCAPE\n");
+  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_TRUE(fs::exists(r.dir + "/shown.bmp"));
+  EXPECT_TRUE(r.Has("live objects=0"));
+}
+
+// A failing command says why in its warnings and leaves no file behind.
+TEST_F(QuibdibTest, FailuresExitOneWithTheirWarningsAndNoFile) {
+  Make("text.bmp", "this is no picture at all, only some words\n");
+  Make("rle8.bmp", BmpRle8(40, 12));
+  struct Case {
+    std::vector<std::string> args;
+    std::string warning;  // a line standard error must hold
+  };
+  const std::vector<Case> cases = {
+      {{"copy", Path("missing.bmp"), Path("o.bmp")}, "Warnung: "},
+      {{"copy", Path("text.bmp"), Path("o.bmp")}, "Warnung: "},
+      {{"crop", Path("rle8.bmp"), Path("o.bmp"), "0", "0", "4", "4"},
+       "Warnung: CropDIB: Keine Unterstützung für RLE-Bitmaps!\n"},
+      {{"reduce", Path("rle8.bmp"), Path("o.bmp")},
+       "Warnung: DIB24to8: Keine Unterstützung für RLE-Bitmaps!\n"},
+      {{"expand", Path("rle8.bmp"), Path("o.bmp")}, ""},
+  };
+  std::set<std::string> before = Files();
+  for (size_t i = 0; i + 1 < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    quibtest::QuibResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(r.Events("messagebox").size(), r.Events("messagebox-end").size());
+    EXPECT_EQ(Files(), before);
+  }
+  // An expanded picture expanded again: RLEtoDIB's refusal.
+  ASSERT_EQ(Run(cases.back().args).exit_code, 0);
+  quibtest::QuibResult r = Run({"expand", Path("o.bmp"), Path("o2.bmp")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.stderr_text.find("Warnung: RLEtoDIB: Es liegt keine RLE-Bitmap vor!"),
+            std::string::npos)
+      << r.stderr_text;
+  EXPECT_FALSE(fs::exists(Path("o2.bmp")));
+}
+
+TEST_F(QuibdibTest, UsageErrorsExitTwoAndHelpListsEveryCommand) {
+  std::string pic = Make("pic.bmp", Bmp24(4, 4, [](int, int) { return Rgb{}; }));
+  const std::vector<std::vector<std::string>> bad = {
+      {"frobnicate"},
+      {"info"},
+      {"copy", pic},
+      {"crop", pic, Path("o.bmp"), "1", "x", "2", "2"},
+      {"crop", pic, Path("o.bmp"), "1", "1", "2", "70000"},
+      {"reduce", pic, Path("o.bmp"), "0"},
+      {"reduce", pic, Path("o.bmp"), "257"},
+      {"convert", pic, Path("o.bmp"), "8", "rle9"},
+      {"convert", pic, Path("o.bmp"), "eight"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(args[0]);
+    quibtest::QuibResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.stderr_text.find("usage: quibdib"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Path("o.bmp")));
+  }
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"help"}, {"--help"}}) {
+    quibtest::QuibResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 0);
+    for (const char* command : {"info", "copy", "expand", "crop", "grey",
+                                "convert", "reduce", "png", "show"})
+      EXPECT_NE(r.stdout_text.find(std::string("  ") + command + " "),
+                std::string::npos)
+          << command;
+  }
+}
+
+// File names with blanks reach the toolkit whole.
+TEST_F(QuibdibTest, FileNamesWithBlanksAndQuotes) {
+  std::string in = Make("a \"b\" c.bmp", Bmp24(3, 3, [](int, int) {
+                          return Rgb{1, 2, 3};
+                        }));
+  std::string out = Path("out put.bmp");
+  quibtest::QuibResult r = Run({"copy", in, out});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_TRUE(fs::exists(out));
+}
+
+// Every file of the BMP Suite: the good ones read and copied, the others
+// refused or read, never a crash.
+TEST_F(QuibdibTest, BmpSuite) {
+  std::string suite = QUIB_SHARED_DIR "/bmpsuite";
+  if (!fs::exists(suite)) GTEST_SKIP() << "no BMP Suite at " << suite;
+  for (const char* folder : {"g", "q", "b", "x"}) {
+    for (const auto& e : fs::directory_iterator(suite + "/" + folder)) {
+      std::string file = e.path().string();
+      SCOPED_TRACE(file);
+      quibtest::QuibResult r = Run({"copy", file, Path("copy.bmp")});
+      EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
+      if (r.exit_code == 1) {
+        EXPECT_NE(r.stderr_text.find("Warnung: "), std::string::npos);
+      }
+      fs::remove(Path("copy.bmp"));
+    }
+  }
+}
+
+}  // namespace
