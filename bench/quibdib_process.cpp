@@ -47,7 +47,8 @@ std::string PhotoFile() {
 
 std::string MakeTempDir() {
   std::string pattern =
-      (std::filesystem::temp_directory_path() / "quibdib-bench-XXXXXX").string();
+      (std::filesystem::temp_directory_path() / "quibdib-bench-XXXXXX")
+          .string();
   return mkdtemp(pattern.data()) ? pattern : std::string(".");
 }
 
@@ -63,7 +64,8 @@ double RunSeconds(const std::vector<std::string>& args) {
   pid_t pid = fork();
   if (pid == 0) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     setenv("QUIB_BACKEND", "headless", 1);
     execvp(argv[0], argv.data());
@@ -98,8 +100,14 @@ void BM_QuibdibReduce256(benchmark::State& state) {
 void BM_QuibdibGrey(benchmark::State& state) {
   TimeAgainstCp(state, "grey", {});
 }
-BENCHMARK(BM_QuibdibReduce256)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_QuibdibGrey)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_QuibdibReduce256)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_QuibdibGrey)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

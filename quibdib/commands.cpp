@@ -121,7 +121,8 @@ int CmdConvert(int nArgs, LPSTR FAR* lpArgs) {
 
   if (!ParseNumber(lpArgs[2], 0, 32, &dwBits) ||
       !ParseCompression(nArgs, lpArgs, &wCompression)) {
-    ConsoleError("convert: BITS is a number, the compression rgb, rle8 or rle4");
+    ConsoleError(
+        "convert: BITS is a number, the compression rgb, rle8 or rle4");
     PrintUsage(TRUE);
     return EXIT_USAGE;
   }

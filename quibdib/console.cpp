@@ -76,8 +76,8 @@ void ConsoleProgressEnd(void) {
 /* OUT with a suffix that names this process, in the same directory, so the
    rename that completes the output stays within one file system. */
 BOOL MakeTempName(LPCSTR lpszOut, LPSTR lpszTemp, int cbTemp) {
-  int cb = std::snprintf(lpszTemp, cbTemp, "%s.%ld.tmp", lpszOut,
-                         (long)getpid());
+  int cb =
+      std::snprintf(lpszTemp, cbTemp, "%s.%ld.tmp", lpszOut, (long)getpid());
   return cb > 0 && cb < cbTemp;
 }
 

@@ -6,21 +6,24 @@ BOOL WritePNGRows(LPCSTR lpszFile, LONG lWidth, LONG lHeight,
                   const BYTE FAR* lpBits, DWORD dwStride);
 
 /* A bitmap of the screen's format (24 bits) holding the picture, drawn
-   through the picture's own palette; NULL when the toolkit failed. */
+   through the picture's own palette; NULL when the toolkit failed. A 24-bit
+   picture is drawn without one: a palette selected into a true-colour DC
+   maps every colour to its entries, and its own colours are the point. */
 HBITMAP RenderDIB(HGLOBAL hDIB) {
   BITMAPINFOHEADER FAR* lpbi;
   LONG lWidth, lHeight;
   HDC hdcScreen, hdcMem;
   HBITMAP hbm, hbmOld;
   HPALETTE hPal;
-  BOOL fDrawn;
+  BOOL fDrawn, fTrueColour;
 
   lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hDIB);
   lWidth = lpbi->biWidth;
   lHeight = lpbi->biHeight < 0 ? -lpbi->biHeight : lpbi->biHeight;
+  fTrueColour = lpbi->biBitCount == 24;
   GlobalUnlock(hDIB);
 
-  hPal = CreateDIBPalette(hDIB);
+  hPal = fTrueColour ? NULL : CreateDIBPalette(hDIB);
   hdcScreen = GetDC(NULL);
   hbm = CreateCompatibleBitmap(hdcScreen, (int)lWidth, (int)lHeight);
   hdcMem = CreateCompatibleDC(hdcScreen);

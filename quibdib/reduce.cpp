@@ -54,8 +54,8 @@ static BOOL DescribePicture(HGLOBAL hDIB, const BITMAPINFOHEADER FAR* lpbi,
 
   if (lpbi->biWidth <= 0 || lpbi->biHeight == 0) return FALSE;
   lpPic->dwWidth = (DWORD)lpbi->biWidth;
-  lpPic->dwRows = (DWORD)(lpbi->biHeight < 0 ? -lpbi->biHeight
-                                               : lpbi->biHeight);
+  lpPic->dwRows =
+      (DWORD)(lpbi->biHeight < 0 ? -lpbi->biHeight : lpbi->biHeight);
   lpPic->dwSourceStride = (lpPic->dwWidth * 3 + 3) & ~3UL;
   lpPic->dwTargetStride = (lpPic->dwWidth + 3) & ~3UL;
   offBits = 40 + 4 * (uint64_t)DIBColorCount(lpbi);
@@ -88,8 +88,8 @@ static LONG FillHistogram(const PICTURE FAR* lpPic, WORD FAR* lpHist) {
 
 /* One MedianCut run with the progress dialog. A first run without the
    dialog only counts the calls, so that the real run's last value is 100. */
-static void ChooseColours(WORD FAR* lpHist, RGBQUAD FAR* lpTable,
-                          WORD wColors, LONG lPixels) {
+static void ChooseColours(WORD FAR* lpHist, RGBQUAD FAR* lpTable, WORD wColors,
+                          LONG lPixels) {
   HWND hwndPercent;
 
   wColorIndex = 0;
@@ -101,13 +101,12 @@ static void ChooseColours(WORD FAR* lpHist, RGBQUAD FAR* lpTable,
   wCutTotal = wCutCount;
   wColorIndex = 0;
   wCutCount = 0;
-  hProgressDlg = CreateDialog(hQuibdibInstance, IDD_PROGRESS, NULL,
-                              (DLGPROC)PlainDlgProc);
+  hProgressDlg =
+      CreateDialog(hQuibdibInstance, IDD_PROGRESS, NULL, (DLGPROC)PlainDlgProc);
   hwndPercent = hProgressDlg ? GetDlgItem(hProgressDlg, IDC_PERCENT) : NULL;
   if (hwndPercent) {
-    lpfnPercentProc =
-        LongToWndProc(SetWindowLong(hwndPercent, GWL_WNDPROC,
-                                    WndProcToLong(PercentSubclassProc)));
+    lpfnPercentProc = LongToWndProc(SetWindowLong(
+        hwndPercent, GWL_WNDPROC, WndProcToLong(PercentSubclassProc)));
     ShowWindow(hProgressDlg, SW_SHOWNORMAL);
     UpdateWindow(hProgressDlg);
   }
@@ -139,10 +138,9 @@ static WORD NearestEntry(const RGBQUAD FAR* lpTable, WORD wEntries, int r,
 static WORD EntryOfCell(WORD FAR* lpCellEntry, const RGBQUAD FAR* lpTable,
                         WORD wEntries, UINT wCell) {
   if (lpCellEntry[wCell] == NO_ENTRY)
-    lpCellEntry[wCell] = NearestEntry(lpTable, wEntries,
-                                      (int)((wCell >> 10) * 8 + 4),
-                                      (int)(((wCell >> 5) & 31) * 8 + 4),
-                                      (int)((wCell & 31) * 8 + 4));
+    lpCellEntry[wCell] = NearestEntry(
+        lpTable, wEntries, (int)((wCell >> 10) * 8 + 4),
+        (int)(((wCell >> 5) & 31) * 8 + 4), (int)((wCell & 31) * 8 + 4));
   return lpCellEntry[wCell];
 }
 
@@ -181,8 +179,7 @@ static void DitherPixels(const PICTURE FAR* lpPic, BYTE FAR* lpTarget,
       int b = Clamp255(p[0] + e[2] / 16);
       WORD wEntry = EntryOfCell(lpCellEntry, lpTable, wEntries,
                                 CellOf((UINT)r, (UINT)g, (UINT)b));
-      int aError[3] = {r - lpTable[wEntry].rgbRed,
-                       g - lpTable[wEntry].rgbGreen,
+      int aError[3] = {r - lpTable[wEntry].rgbRed, g - lpTable[wEntry].rgbGreen,
                        b - lpTable[wEntry].rgbBlue};
       q[x] = (BYTE)wEntry;
       for (int c = 0; c < 3; c++) {
@@ -230,8 +227,8 @@ static HGLOBAL BuildReduced(const BITMAPINFOHEADER FAR* lpbi,
   }
   if (wEntries > 0) {
     if (fDither)
-      DitherPixels(lpPic, (BYTE FAR*)(lpNewTable + wEntries),
-                   aCellEntry.data(), lpNewTable, wEntries);
+      DitherPixels(lpPic, (BYTE FAR*)(lpNewTable + wEntries), aCellEntry.data(),
+                   lpNewTable, wEntries);
     else
       MapPixels(lpPic, (BYTE FAR*)(lpNewTable + wEntries), aCellEntry.data(),
                 lpNewTable, wEntries);

@@ -1,7 +1,7 @@
 // show: a picture in a window of its own, stretched to the client area in
 // its proportions, on black; Escape or closing the window ends it. Where no
-// display is (the headless backend without a script) it draws once and
-// writes what the window shows as a snapshot, show.png.
+// display is (the headless backend) it draws once and writes what the
+// window shows as a snapshot, show.png.
 #include <cstdlib>
 #include <cstring>
 
@@ -87,12 +87,10 @@ static BOOL SnapshotWindow(HWND hwnd) {
   return fDone;
 }
 
-/* Headless without a script nobody can end the window: draw once. */
+/* Headless nobody sees the window nor ends it: it is drawn once. */
 static BOOL DrawsOnce(void) {
   const char* lpszBackend = std::getenv("QUIB_BACKEND");
-  const char* lpszScript = std::getenv("QUIB_SCRIPT");
-  return lpszBackend && std::strcmp(lpszBackend, "headless") == 0 &&
-         !(lpszScript && *lpszScript);
+  return lpszBackend && std::strcmp(lpszBackend, "headless") == 0;
 }
 
 /* The window's size: the picture's, within the screen. */
@@ -146,9 +144,9 @@ int CmdShow(int nArgs, LPSTR FAR* lpArgs) {
   wc.lpszClassName = "QuibdibShow";
   RegisterClass(&wc);
   WindowSize(&cx, &cy);
-  hwnd = CreateWindow("QuibdibShow", lpArgs[0], WS_OVERLAPPEDWINDOW,
-                      CW_USEDEFAULT, CW_USEDEFAULT, cx, cy, NULL, NULL,
-                      hQuibdibInstance, NULL);
+  hwnd =
+      CreateWindow("QuibdibShow", lpArgs[0], WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                   CW_USEDEFAULT, cx, cy, NULL, NULL, hQuibdibInstance, NULL);
   if (hwnd) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);

@@ -18,8 +18,8 @@ static const COMMAND aCommands[] = {
      "through a device bitmap to BITS (1, 4, 8, 24) bits per pixel", 3, 4,
      CmdConvert},
     {"reduce", "IN OUT [COLORS] [--dither]",
-     "a 24-bit picture to 8 bits of at most COLORS colours (default 256)", 2,
-     4, CmdReduce},
+     "a 24-bit picture to 8 bits of at most COLORS colours (default 256)", 2, 4,
+     CmdReduce},
     {"png", "IN OUT.png", "the picture as a PNG file", 2, 2, CmdPng},
     {"show", "FILE", "the picture in a window; Escape ends", 1, 1, CmdShow},
 };
@@ -35,12 +35,12 @@ void PrintUsage(BOOL fToError) {
   std::fputs("usage: quibdib COMMAND ARGS...\n\n", out);
   for (const COMMAND& cmd : aCommands) {
     char szLine[64];
-    std::snprintf(szLine, sizeof(szLine), "%s %s", cmd.lpszName,
-                  cmd.lpszArgs);
-    std::fprintf(out, "  %-30s %s\n", szLine, cmd.lpszHelp);
+    std::snprintf(szLine, sizeof(szLine), "%s %s", cmd.lpszName, cmd.lpszArgs);
+    std::fprintf(out, "  %-36s %s\n", szLine, cmd.lpszHelp);
   }
-  std::fputs("  help, --help                   this text\n\n"
-             "Exit code 0 when done, 1 when the toolkit failed (its warnings "
-             "on standard error, no output file), 2 for a usage error.\n",
-             out);
+  std::fputs(
+      "  help, --help                         this text\n\n"
+      "Exit code 0 when done, 1 when the toolkit failed (its warnings "
+      "on standard error, no output file), 2 for a usage error.\n",
+      out);
 }

@@ -1,59 +1,49 @@
 // The toolkit's warning boxes, echoed on standard error in the order they
-// come. A message-filter hook sees the first message of every box's modal
-// loop; where no one sits at a display, it also answers the box with OK.
+// come. A timer without a window ticks on through every box's modal loop;
+// at each tick the active window is looked at, and a message box not yet
+// echoed is written out and, where no one sits at a display, answered with
+// OK.
 #include "quibdib/quibdib.h"
 
 /* The static control that holds a message box's text; once echoed it is
    renumbered, so that no box is echoed twice, whatever handle it has. */
 #define IDC_BOXTEXT 0xFFFE
 #define IDC_BOXTEXT_ECHOED 0xFFFD
+#define ECHO_INTERVAL 55
 
-static HOOKPROC lpfnWarningHook;
-static HOOKPROC lpfnNextWarningHook;
+static TIMERPROC lpfnEchoTimer;
+static UINT idEchoTimer;
 static BOOL fAnswerBoxes;
 
-static HWND TopLevelOf(HWND hwnd) {
-  HWND hwndParent;
-
-  while (hwnd && (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD)) {
-    hwndParent = GetParent(hwnd);
-    if (!hwndParent) break;
-    hwnd = hwndParent;
-  }
-  return hwnd;
-}
-
-LRESULT CALLBACK WarningFilterHook(int nCode, WPARAM wParam, LPARAM lParam) {
-  LPMSG lpMsg = (LPMSG)LParamToPtr(lParam);
+void CALLBACK WarningEchoTimer(HWND hwnd, UINT msg, UINT idTimer,
+                               DWORD dwTime) {
   char szText[1024];
   HWND hwndBox, hwndText;
 
-  if (nCode < 0 || !lpMsg || !lpMsg->hwnd)
-    return DefHookProc(nCode, wParam, lParam, &lpfnNextWarningHook);
-  hwndBox = TopLevelOf(lpMsg->hwnd);
-  hwndText = GetDlgItem(hwndBox, IDC_BOXTEXT);
-  if (!hwndText)
-    return DefHookProc(nCode, wParam, lParam, &lpfnNextWarningHook);
+  (void)hwnd;
+  (void)msg;
+  (void)idTimer;
+  (void)dwTime;
+  hwndBox = GetActiveWindow();
+  hwndText = hwndBox ? GetDlgItem(hwndBox, IDC_BOXTEXT) : NULL;
+  if (!hwndText) return;
 
   GetWindowText(hwndText, szText, sizeof(szText));
   SetWindowWord(hwndText, GWW_ID, IDC_BOXTEXT_ECHOED);
   ConsoleWarning(szText);
   if (fAnswerBoxes) PostMessage(hwndBox, WM_COMMAND, IDOK, 0L);
-  return DefHookProc(nCode, wParam, lParam, &lpfnNextWarningHook);
 }
 
 void InstallWarningEcho(HINSTANCE hInst, BOOL fAnswer) {
   fAnswerBoxes = fAnswer;
-  lpfnWarningHook =
-      (HOOKPROC)MakeProcInstance((FARPROC)WarningFilterHook, hInst);
-  if (!lpfnWarningHook) return;
-  lpfnNextWarningHook = SetWindowsHook(WH_MSGFILTER, lpfnWarningHook);
+  lpfnEchoTimer = (TIMERPROC)MakeProcInstance((FARPROC)WarningEchoTimer, hInst);
+  if (!lpfnEchoTimer) return;
+  idEchoTimer = SetTimer(NULL, 0, ECHO_INTERVAL, lpfnEchoTimer);
 }
 
 void RemoveWarningEcho(void) {
-  if (!lpfnWarningHook) return;
-  UnhookWindowsHook(WH_MSGFILTER, lpfnWarningHook);
-  FreeProcInstance((FARPROC)lpfnWarningHook);
-  lpfnWarningHook = NULL;
-  lpfnNextWarningHook = NULL;
+  if (idEchoTimer) KillTimer(NULL, idEchoTimer);
+  idEchoTimer = 0;
+  if (lpfnEchoTimer) FreeProcInstance((FARPROC)lpfnEchoTimer);
+  lpfnEchoTimer = NULL;
 }

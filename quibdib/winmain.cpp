@@ -30,8 +30,8 @@ int PASCAL WinMain(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine,
   (void)nCmdShow;
   hQuibdibInstance = hInst;
 
-  nArgs = SplitCommandLine(lpszCmdLine, szArgs, sizeof(szArgs), aArgs,
-                           MAX_ARGS);
+  nArgs =
+      SplitCommandLine(lpszCmdLine, szArgs, sizeof(szArgs), aArgs, MAX_ARGS);
   if (nArgs < 0) return UsageError("command line too long", NULL);
   if (nArgs == 0 || lstrcmp(aArgs[0], "help") == 0 ||
       lstrcmp(aArgs[0], "--help") == 0) {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dib/dib.h"
@@ -130,17 +130,30 @@ std::string BmpRle8(int w, int h) {
   return BmpFile(w, h, 8, BI_RLE8, GreyRamp(256), bits);
 }
 
-// A photo-like picture: smooth gradients, a few shapes, a little noise.
+// A photo-like picture: a sky whose blue deepens upwards, ground in browns
+// and greens that vary over the picture, a sun with a soft edge, and a
+// little noise everywhere, so the colours follow a few curves through the
+// cube as a photograph's do.
 Rgb PhotoLike(int x, int y) {
-  uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
-  int r = (x * 255 / 1919 + int(noise)) & 0xFF;
-  int g = (y * 255 / 1079 + ((x / 64) % 2) * 40) & 0xFF;
-  int b = ((x + y) * 255 / 2998 + ((x - 960) * (x - 960) + (y - 540) * (y - 540) <
-                                           90000
-                                       ? 90
-                                       : 0)) &
-          0xFF;
-  return {uint8_t(r), uint8_t(g), uint8_t(b)};
+  uint32_t hash = uint32_t(x) * 2654435761u ^ uint32_t(y) * 2246822519u;
+  int noise = int((hash >> 28) & 7) - 3;
+  auto clamp = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+  int dx = x - 1400, dy = y - 800;
+  int sun = dx * dx + dy * dy;
+  if (sun < 120 * 120) {
+    int edge = sun * 60 / (120 * 120);
+    return {clamp(255 + noise), clamp(230 - edge + noise), clamp(140 - edge)};
+  }
+  if (y > 420 + (x % 500) / 10) {  // sky, bottom-up rows: high y is the top
+    int l = 120 + (y - 420) * 120 / 660;
+    int haze = (x % 640) / 16;  // the sky pales towards the sun
+    return {clamp(l * 5 / 10 + haze + noise), clamp(l * 7 / 10 + haze + noise),
+            clamp(l + 20 + noise)};
+  }
+  int l = 40 + y * 140 / 420 + ((x / 37 + y / 23) % 5) * 6;
+  int t = (x * 3 + y) % 900;  // from brown (0) to green (899)
+  return {clamp(l * (800 - t / 3) / 1000 + noise), clamp(l * 7 / 10 + noise),
+          clamp(l * (400 - t / 9) / 1000 + noise)};
 }
 
 // A BMP file's header fields, table and bits, as written.
@@ -213,14 +226,13 @@ class QuibdibTest : public quibtest::PlatformTest {
 // Each command against the same toolkit calls made here, written with
 // WriteDIB: the two files are the same, byte for byte.
 TEST_F(QuibdibTest, EachCommandWritesWhatTheToolkitGives) {
-  std::string pic24 = Make("pic24.bmp", Bmp24(37, 23, [](int x, int y) {
-                             return Rgb{uint8_t(x * 7), uint8_t(y * 11),
-                                        uint8_t(x * y)};
-                           }));
-  std::string pic8 =
-      Make("pic8.bmp", Bmp8(41, 19, [](int x, int y) {
-             return uint8_t((x * 5 + y * 13) & 0xFF);
+  std::string pic24 =
+      Make("pic24.bmp", Bmp24(37, 23, [](int x, int y) {
+             return Rgb{uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y)};
            }));
+  std::string pic8 = Make("pic8.bmp", Bmp8(41, 19, [](int x, int y) {
+                            return uint8_t((x * 5 + y * 13) & 0xFF);
+                          }));
   std::string rle8 = Make("rle8.bmp", BmpRle8(40, 12));
 
   struct Case {
@@ -230,7 +242,8 @@ TEST_F(QuibdibTest, EachCommandWritesWhatTheToolkitGives) {
   };
   auto convert = [](WORD bits, WORD compression) {
     return [bits, compression](HGLOBAL dib) -> HGLOBAL {
-      HPALETTE pal = DIBBitCount(dib) == 24 ? HPALETTE() : CreateDIBPalette(dib);
+      HPALETTE pal =
+          DIBBitCount(dib) == 24 ? HPALETTE() : CreateDIBPalette(dib);
       HBITMAP bmp = DIBtoDDB(dib, pal);
       HGLOBAL out = bmp ? DDBtoDIB(bmp, pal, bits, compression) : HGLOBAL();
       if (bmp) DeleteObject(bmp);
@@ -242,9 +255,13 @@ TEST_F(QuibdibTest, EachCommandWritesWhatTheToolkitGives) {
       {{}, "copy", pic8, [](HGLOBAL d) { return CopyDIB(d); }},
       {{}, "copy", pic24, [](HGLOBAL d) { return CopyDIB(d); }},
       {{}, "expand", rle8, [](HGLOBAL d) { return RLEtoDIB(d); }},
-      {{"3", "2", "10", "7"}, "crop", pic8,
+      {{"3", "2", "10", "7"},
+       "crop",
+       pic8,
        [](HGLOBAL d) { return CropDIB(d, 3, 2, 10, 7); }},
-      {{"5", "0", "30", "23"}, "crop", pic24,
+      {{"5", "0", "30", "23"},
+       "crop",
+       pic24,
        [](HGLOBAL d) { return CropDIB(d, 5, 0, 30, 23); }},
       {{}, "grey", pic8, [](HGLOBAL d) { return GrayDIB(d); }},
       {{}, "grey", pic24, [](HGLOBAL d) { return GrayDIB(d); }},
@@ -295,8 +312,8 @@ TEST_F(QuibdibTest, InfoPrintsTheHeaderTheColoursAndTheBlock) {
 // own: the median cut gives each back exactly, and every pixel keeps its own.
 TEST_F(QuibdibTest, ReduceGivesBackTenCellColoursExactly) {
   const std::vector<Rgb> colours = {
-      {0, 0, 0},     {248, 248, 248}, {8, 16, 24},    {64, 128, 192},
-      {200, 40, 8},  {16, 240, 96},   {120, 120, 0},  {0, 80, 248},
+      {0, 0, 0},     {248, 248, 248}, {8, 16, 24},   {64, 128, 192},
+      {200, 40, 8},  {16, 240, 96},   {120, 120, 0}, {0, 80, 248},
       {248, 0, 128}, {56, 56, 56}};
   auto colour_at = [&](int x, int y) { return colours[(x / 3 + y) % 10]; };
   std::string in = Make("ten.bmp", Bmp24(30, 20, colour_at));
@@ -316,40 +333,52 @@ TEST_F(QuibdibTest, ReduceGivesBackTenCellColoursExactly) {
     }
 }
 
-double MeanSquaredError(const std::string& in24, const std::string& out8,
-                        int w, int h) {
+// The mean squared error a channel between the 24-bit source and the 8-bit
+// result, over the means of blocks of block x block pixels (1: per pixel).
+double MeanSquaredError(const std::string& in24, const std::string& out8, int w,
+                        int h, int block) {
   BmpParts a = ParseBmp(in24), b = ParseBmp(out8);
-  size_t stride24 = (size_t(w) * 3 + 3) / 4 * 4, stride8 = (size_t(w) + 3) / 4 * 4;
+  size_t stride24 = (size_t(w) * 3 + 3) / 4 * 4;
+  size_t stride8 = (size_t(w) + 3) / 4 * 4;
   double sum = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const char* p = &a.pixel_bits[y * stride24 + x * 3];
-      const Rgb& q = b.table.at(uint8_t(b.pixel_bits[y * stride8 + x]));
-      double db = uint8_t(p[0]) - q.b, dg = uint8_t(p[1]) - q.g,
-             dr = uint8_t(p[2]) - q.r;
-      sum += db * db + dg * dg + dr * dr;
+  int blocks = 0;
+  for (int by = 0; by + block <= h; by += block)
+    for (int bx = 0; bx + block <= w; bx += block, ++blocks) {
+      double d[3] = {0, 0, 0};
+      for (int y = by; y < by + block; ++y)
+        for (int x = bx; x < bx + block; ++x) {
+          const char* p = &a.pixel_bits[y * stride24 + x * 3];
+          const Rgb& q = b.table.at(uint8_t(b.pixel_bits[y * stride8 + x]));
+          d[0] += uint8_t(p[0]) - q.b;
+          d[1] += uint8_t(p[1]) - q.g;
+          d[2] += uint8_t(p[2]) - q.r;
+        }
+      for (double v : d) sum += (v / (block * block)) * (v / (block * block));
     }
-  return sum / (3.0 * w * h);
+  return sum / (3.0 * blocks);
 }
 
+// Median cut gives at most 256 colours that stay close to the picture; the
+// error diffusion keeps the local means closer still.
 TEST_F(QuibdibTest, ReduceOfAPhotoLikePictureStaysClose) {
   std::string bytes = Bmp24(1920, 1080, PhotoLike);
   std::string in = Make("photo.bmp", bytes);
-  for (const char* mode : {"", "--dither"}) {
-    SCOPED_TRACE(mode);
-    std::string out = Path(std::string("photo8") + mode + ".bmp");
-    std::vector<std::string> args = {"reduce", in, out, "256"};
-    if (*mode) args.push_back(mode);
-    quibtest::QuibResult r = Run(args);
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    BmpParts p = ParseBmp(ReadAll(out));
-    EXPECT_LE(p.clr_used, 256u);
-    EXPECT_GT(p.clr_used, 128u);
-    double mse = MeanSquaredError(bytes, ReadAll(out), 1920, 1080);
-    std::printf("reduce %s: %u colours, mean squared error %.2f a channel\n",
-                mode, p.clr_used, mse);
-    EXPECT_LT(mse, 30.0);
-  }
+  std::string plain = Path("photo8.bmp"), dithered = Path("photo8d.bmp");
+  ASSERT_EQ(Run({"reduce", in, plain}).exit_code, 0);
+  ASSERT_EQ(Run({"reduce", in, dithered, "256", "--dither"}).exit_code, 0);
+  BmpParts p = ParseBmp(ReadAll(plain));
+  EXPECT_LE(p.clr_used, 256u);
+  EXPECT_GT(p.clr_used, 128u);
+  EXPECT_EQ(ParseBmp(ReadAll(dithered)).table, p.table);
+  double mse = MeanSquaredError(bytes, ReadAll(plain), 1920, 1080, 1);
+  double plain8 = MeanSquaredError(bytes, ReadAll(plain), 1920, 1080, 8);
+  double dithered8 = MeanSquaredError(bytes, ReadAll(dithered), 1920, 1080, 8);
+  std::printf(
+      "reduce: %u colours, mean squared error %.2f a channel; over "
+      "8 x 8 means %.2f, dithered %.2f\n",
+      p.clr_used, mse, plain8, dithered8);
+  EXPECT_LT(mse, 30.0);
+  EXPECT_LT(dithered8, plain8 / 2);
 }
 
 // The progress dialog counts to 100 and the reduction ends with it.
@@ -359,7 +388,8 @@ TEST_F(QuibdibTest, ReduceShowsItsProgressDialog) {
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   bool dialog = false;
   for (const std::string& line : r.Events("window-create"))
-    if (quibtest::QuibResult::Field(line, "caption") == "quibdib") dialog = true;
+    if (quibtest::QuibResult::Field(line, "caption") == "quibdib")
+      dialog = true;
   EXPECT_TRUE(dialog);
   // Not a terminal: no progress bar on standard error.
   EXPECT_EQ(r.stderr_text, "");
@@ -379,7 +409,8 @@ TEST_F(QuibdibTest, PngHoldsThePicturesPixels) {
   ASSERT_TRUE(png_image_begin_read_from_file(&image, out.c_str()));
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  ASSERT_TRUE(
+      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
   ASSERT_EQ(image.width, 27u);
   ASSERT_EQ(image.height, 14u);
   for (int y = 0; y < 14; ++y)
@@ -403,19 +434,12 @@ TEST_F(QuibdibTest, ShowHeadlessDrawsOnceAndLeavesASnapshot) {
   ASSERT_TRUE(png_image_begin_read_from_file(&image, snap.c_str()));
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+  ASSERT_TRUE(
+      png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
   const uint8_t* centre =
       &pixels[(size_t(image.height / 2) * image.width + image.width / 2) * 3];
   EXPECT_EQ((Rgb{centre[0], centre[1], centre[2]}), (Rgb{200, 100, 50}));
   EXPECT_TRUE(r.Has("live objects=0")) << "everything freed";
-}
-
-TEST_F(QuibdibTest, ShowWithAScriptEndsOnEscape) {
-  std::string in = Make("pic.bmp", Bmp8(20, 10, [](int x, int) { return x; }));
-  quibtest::QuibResult r = Run({"show", in}, "wait 200\nsnap shown.bmp\nkey ESCAPE\n");
-  EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
-  EXPECT_TRUE(fs::exists(r.dir + "/shown.bmp"));
-  EXPECT_TRUE(r.Has("live objects=0"));
 }
 
 // A failing command says why in its warnings and leaves no file behind.
@@ -430,9 +454,11 @@ TEST_F(QuibdibTest, FailuresExitOneWithTheirWarningsAndNoFile) {
       {{"copy", Path("missing.bmp"), Path("o.bmp")}, "Warnung: "},
       {{"copy", Path("text.bmp"), Path("o.bmp")}, "Warnung: "},
       {{"crop", Path("rle8.bmp"), Path("o.bmp"), "0", "0", "4", "4"},
-       "Warnung: CropDIB: Keine Unterstützung für RLE-Bitmaps!\n"},
+       "Warnung: CropDIB: Keine Unterst\xC3\xBCtzung f\xC3\xBCr "
+       "RLE-Bitmaps!\n"},
       {{"reduce", Path("rle8.bmp"), Path("o.bmp")},
-       "Warnung: DIB24to8: Keine Unterstützung für RLE-Bitmaps!\n"},
+       "Warnung: DIB24to8: Keine Unterst\xC3\xBCtzung f\xC3\xBCr "
+       "RLE-Bitmaps!\n"},
       {{"expand", Path("rle8.bmp"), Path("o.bmp")}, ""},
   };
   std::set<std::string> before = Files();
@@ -441,7 +467,8 @@ TEST_F(QuibdibTest, FailuresExitOneWithTheirWarningsAndNoFile) {
     SCOPED_TRACE(c.args[0] + " " + c.args[1]);
     quibtest::QuibResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos)
+        << r.stderr_text;
     EXPECT_EQ(r.Events("messagebox").size(), r.Events("messagebox-end").size());
     EXPECT_EQ(Files(), before);
   }
@@ -449,14 +476,16 @@ TEST_F(QuibdibTest, FailuresExitOneWithTheirWarningsAndNoFile) {
   ASSERT_EQ(Run(cases.back().args).exit_code, 0);
   quibtest::QuibResult r = Run({"expand", Path("o.bmp"), Path("o2.bmp")});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.stderr_text.find("Warnung: RLEtoDIB: Es liegt keine RLE-Bitmap vor!"),
-            std::string::npos)
+  EXPECT_NE(
+      r.stderr_text.find("Warnung: RLEtoDIB: Es liegt keine RLE-Bitmap vor!"),
+      std::string::npos)
       << r.stderr_text;
   EXPECT_FALSE(fs::exists(Path("o2.bmp")));
 }
 
 TEST_F(QuibdibTest, UsageErrorsExitTwoAndHelpListsEveryCommand) {
-  std::string pic = Make("pic.bmp", Bmp24(4, 4, [](int, int) { return Rgb{}; }));
+  std::string pic =
+      Make("pic.bmp", Bmp24(4, 4, [](int, int) { return Rgb{}; }));
   const std::vector<std::vector<std::string>> bad = {
       {"frobnicate"},
       {"info"},
