@@ -17,7 +17,7 @@ check_prefix() {
   shift 2
   local want=(bin/quib share/applications/quib.desktop share/man/man1/quib.1
     share/quib/xscreensaver-programs)
-  [ -x "$build/quibdib" ] && want+=(bin/quibdib)
+  want+=(bin/quibdib)
   local expected got
   expected=$(printf "$dest$prefix/%s\n" "${want[@]}" | sort)
   got=$(find "$dest" -type f | sort)
