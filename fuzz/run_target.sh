@@ -3,6 +3,11 @@
 # LIMIT is -runs=N or -max_total_time=S. New inputs go to CORPUS (made when
 # missing), a crash to the crashes folder beside it; the other folders are
 # read only. Prints the executions per second; exits non-zero on a finding.
+# The check for leaked memory after each input is off unless FUZZ_LEAKS=1:
+# the platform's bounded caches (glyphs, far pointers) grow over the first
+# many inputs, and each growth would start a scan of the whole heap. Every
+# input still must give back every handle it made, and the sanitizer build
+# checks for leaks when it replays the seeds and regressions.
 set -uo pipefail
 program=$1 limit=$2 corpus=$3
 shift 3
@@ -14,6 +19,7 @@ export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSA
 dirs=()
 for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
 "$program" "$limit" -seed=1 -timeout=10 -rss_limit_mb=2048 \
+  -detect_leaks="${FUZZ_LEAKS:-0}" \
   -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
   "$corpus" "${dirs[@]}" >"$log" 2>&1
 rc=$?

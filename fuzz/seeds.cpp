@@ -98,6 +98,40 @@ void WithParams(Bytes& b, size_t count, uint8_t seed) {
     b.push_back(static_cast<uint8_t>(seed * 37 + i * 11));
 }
 
+// A BMP file of a packed DIB: the file header before it.
+Bytes BmpFile(const Bytes& dib) {
+  uint32_t bits = dib[14] | dib[15] << 8;
+  uint32_t off = 14 + 40 + 4 * (bits <= 8 ? 1u << bits : 0);
+  Bytes b = {'B', 'M'};
+  Put32(b, static_cast<uint32_t>(14 + dib.size()));
+  Put32(b, 0);
+  Put32(b, off);
+  b.insert(b.end(), dib.begin(), dib.end());
+  return b;
+}
+
+// The same picture with the 12-byte header of OS/2 and its 3-byte table.
+Bytes CoreBmpFile(int bits, int w, int h) {
+  Bytes dib = PackedDib(bits, BI_RGB, w, h);
+  int colors = 1 << bits;
+  Bytes b = {'B', 'M'};
+  Bytes core;
+  Put32(core, 12);
+  Put16(core, static_cast<uint32_t>(w));
+  Put16(core, static_cast<uint32_t>(h));
+  Put16(core, 1);
+  Put16(core, static_cast<uint32_t>(bits));
+  for (int i = 0; i < colors; ++i)
+    core.insert(core.end(), dib.begin() + 40 + 4 * i,
+                dib.begin() + 40 + 4 * i + 3);
+  core.insert(core.end(), dib.begin() + 40 + 4 * colors, dib.end());
+  Put32(b, static_cast<uint32_t>(14 + core.size()));
+  Put32(b, 0);
+  Put32(b, static_cast<uint32_t>(14 + 12 + 3 * colors));
+  b.insert(b.end(), core.begin(), core.end());
+  return b;
+}
+
 Bytes Wave(int channels, int bits, uint32_t rate, uint32_t samples, bool fact) {
   uint32_t block = static_cast<uint32_t>(channels * bits / 8);
   uint32_t data = samples * block;
@@ -158,11 +192,32 @@ int main(int argc, char** argv) {
         WithParams(b, std::string(target) == "dib_driver" ? 48 : 24, ++n);
         Write(target, name, b);
       }
+      Write("bmpfile", name + ".bmp", BmpFile(dib));
     }
+  Write("bmpfile", "core8.bmp", CoreBmpFile(8, 9, 4));
+  Write("bmpfile", "core1.bmp", CoreBmpFile(1, 17, 3));
+
+  // Histograms: (cell, count) pairs, then the box, the colours and how
+  // lPixels is reckoned.
+  for (int colors : {1, 16, 255}) {
+    Bytes h;
+    for (int i = 0; i < 300; ++i) {
+      Put16(h, static_cast<uint32_t>((i * 977) % 32768));
+      Put16(h, static_cast<uint32_t>(1 + i % 50));
+    }
+    for (uint8_t v : {0, 31, 0, 31, 0, 31}) h.push_back(v);
+    h.push_back(static_cast<uint8_t>(colors));
+    h.push_back(0);
+    h.push_back(1);
+    for (int i = 0; i < 7; ++i) h.push_back(0);
+    Write("mediancut", "gradient" + std::to_string(colors) + ".hist", h);
+  }
+
   // The module's own picture, its dialogs and its sound.
   auto zel = plat::kernel::FindResourceBytes(RT_BITMAP, "ZEL");
   for (const char* target : {"dib_transfer", "dib_driver", "toolkit"})
     Write(target, "zel.dib", Bytes(zel.begin(), zel.end()));
+  Write("bmpfile", "zel.bmp", BmpFile(Bytes(zel.begin(), zel.end())));
   for (WORD id : {2000, 2001, 2002, 2003}) {
     auto t = plat::kernel::FindResourceBytes(RT_DIALOG_ID, id);
     Write("dialog", "dialog" + std::to_string(id) + ".dlg",

@@ -1,7 +1,9 @@
 // The DIB toolkit's operations on a fuzzed packed DIB in a global block:
 // the field readers, CreateDIBPalette, DIBtoDDB with and without the
-// palette, drawing it, and a copy. Each answers its failure (a warning box,
-// a null handle) or its result, and gives back what it made on every path.
+// palette and DDBtoDIB back, drawing it, a copy, CropDIB with a fuzzed
+// rectangle, RLEtoDIB, GrayDIB and DIB24to8. Each answers its failure (a
+// warning box, a null handle) or its result, and gives back what it made on
+// every path.
 #include "dib/dib.h"
 #include "fuzz_support.h"
 
@@ -15,7 +17,7 @@ constexpr uint64_t kMaxPixels = 1u << 22;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   std::span<const uint8_t> input(data, size);
-  quibfuzz::Tail p(input, 8);
+  quibfuzz::Tail p(input, 24);
   std::span<const uint8_t> dib = quibfuzz::SkipBmpFileHeader(input);
   if (quibfuzz::HeaderPixels(dib) > kMaxPixels) return 0;
   quibfuzz::Platform platform;
@@ -35,8 +37,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              static_cast<int16_t>(y), static_cast<int16_t>(w),
              static_cast<int16_t>(h));
   ReleaseDC(HWND(), screen);
-  HGLOBAL copy = CopyDIB(block);
-  if (copy) GlobalFree(copy);
+  static const WORD kBits[] = {0, 1, 4, 8, 24, 2, 32};
+  WORD bits = kBits[p.Byte() % 7];
+  WORD compression = static_cast<WORD>(p.Byte() % 4);
+  WORD crop[4];
+  for (WORD& c : crop) c = static_cast<WORD>(p.Int16());
+  if (p.Byte() & 1)  // mostly within the picture
+    for (WORD& c : crop) c %= 64;
+  BOOL gray = p.Byte() & 1;
+
+  HGLOBAL made[6] = {
+      CopyDIB(block),
+      plain ? DDBtoDIB(plain, pal, bits, compression) : HGLOBAL(),
+      CropDIB(block, crop[0], crop[1], crop[2], crop[3]),
+      RLEtoDIB(block),
+      GrayDIB(block),
+      DIB24to8(block, gray),
+  };
+  for (HGLOBAL h : made)
+    if (h) GlobalFree(h);
   if (plain) DeleteObject(HGDIOBJ(plain));
   if (mapped) DeleteObject(HGDIOBJ(mapped));
   if (pal) DeleteObject(HGDIOBJ(pal));
