@@ -118,10 +118,16 @@ LRESULT DefaultSaverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case WM_SYSCOMMAND:
       /* The default procedure acts on the command without its low four
-         bits, so the refused ones are known by the same bits. */
+         bits, so the refused ones are known by the same bits. The window
+         covers the screen: it is never moved, sized, minimized or
+         maximized either, which would uncover what it hides. */
       switch (wParam & 0xFFF0) {
         case SC_SCREENSAVE:
         case SC_CLOSE:
+        case SC_MOVE:
+        case SC_SIZE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
           return 0;
       }
       break;

@@ -70,6 +70,9 @@ TEST(ModalInput, ClicksAndKeysBehindTheNoticeReachNoControlOfThePrompt) {
 
   EXPECT_EQ(Count(r, "dialog-shown id=2002"), 1);
   EXPECT_EQ(Count(r, "dialog-shown id=2001"), 2);
+  // Nor did the prompt's system-menu box open its menu.
+  for (const auto& l : r.Events("window-create"))
+    EXPECT_NE(QuibResult::Field(l, "class"), "#32768") << l;
   EXPECT_EQ(Count(r, "dialog-end id=2001 result=0"), 1);
   EXPECT_EQ(Count(r, "dialog-end id=2001 result=1"), 1);
   // The saver lived through the stream and went only after the password.

@@ -174,7 +174,8 @@ TEST_F(InputWatch, ScreenSaveAndCloseCommandsAreDropped) {
 
 // The default procedure acts on a system command by its top twelve bits:
 // with protection on, no command the default procedure knows, whatever
-// its low four bits, ends the saver, uncovers it or opens the prompt.
+// its low four bits, ends the saver, uncovers it or opens the prompt;
+// those that would close, start a saver, move or size it are dropped.
 TEST_F(InputWatch, NoSystemCommandEndsOrUncoversTheSaver) {
   Protect();
   // Another window, for the window-switching commands to go to.
@@ -184,24 +185,32 @@ TEST_F(InputWatch, NoSystemCommandEndsOrUncoversTheSaver) {
                             10, 100, 100, NULL, NULL, hMainInstance, NULL);
   ASSERT_TRUE(other);
   SetActiveWindow(saver_);
-  const WPARAM refused[] = {SC_CLOSE, SC_SCREENSAVE};
+  const WPARAM refused[] = {SC_CLOSE, SC_SCREENSAVE, SC_MOVE,
+                            SC_SIZE,  SC_MINIMIZE,   SC_MAXIMIZE};
   const WPARAM others[] = {SC_TASKLIST, SC_NEXTWINDOW, SC_PREVWINDOW,
-                           SC_MINIMIZE, SC_MAXIMIZE,   SC_SIZE,
-                           SC_MOVE,     SC_RESTORE};
+                           SC_RESTORE};
+  // Each command is sent, then posted, with keys waiting that a move or
+  // size loop would take; the keys themselves are not handed on.
   auto send = [&](WPARAM command) {
     SCOPED_TRACE(command);
+    plat::headless::Feed("key LEFT\nkey UP\nkey RETURN\n");
     LRESULT r = SendMessage(saver_, WM_SYSCOMMAND, command, 0);
     PostMessage(saver_, WM_SYSCOMMAND, command, 0);
+    plat::headless::Feed("key RIGHT\nkey DOWN\nkey RETURN\n");
     MSG m;
-    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    while (PeekMessage(&m, NULL, 0, 0, PM_REMOVE))
+      if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST)
+        DispatchMessage(&m);
     if (!IsWindow(saver_)) {
       ADD_FAILURE() << "the saver window is gone";
       return r;
     }
     RECT rc;
     GetWindowRect(saver_, &rc);
-    EXPECT_EQ(rc.right - rc.left, GetSystemMetrics(SM_CXSCREEN));
-    EXPECT_EQ(rc.bottom - rc.top, GetSystemMetrics(SM_CYSCREEN));
+    EXPECT_EQ(rc.left, 0);
+    EXPECT_EQ(rc.top, 0);
+    EXPECT_EQ(rc.right, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(rc.bottom, GetSystemMetrics(SM_CYSCREEN));
     EXPECT_TRUE(IsWindowVisible(saver_));
     EXPECT_EQ(WindowFromPoint(POINT{20, 20}), saver_);  // nothing above it
     EXPECT_EQ(Prompts(), 0u);
