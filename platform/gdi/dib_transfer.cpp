@@ -101,6 +101,29 @@ bool SameTable(const Format& f, const Surface& s) {
          std::equal(s.colors.begin(), s.colors.end(), f.colors.begin());
 }
 
+// The colour match of a table, kept for the next transfers with the same
+// table (a match learns as it goes); the few used last are kept. A
+// reference stays good until four other tables have been matched.
+NearestColor& MatchFor(std::span<const uint32_t> table) {
+  auto& kept = State().matches;
+  // The table as a match holds it: at most 256 entries, black for none.
+  std::vector<uint32_t> used(
+      table.begin(), table.begin() + std::min<size_t>(table.size(), 256));
+  if (used.empty()) used.push_back(0);
+  for (uint32_t& c : used) c &= 0xFFFFFF;
+  auto same = [&](const std::unique_ptr<NearestColor>& m) {
+    return m->Table() == used;
+  };
+  auto it = std::find_if(kept.begin(), kept.end(), same);
+  if (it == kept.end()) {
+    if (kept.size() >= 4) kept.pop_back();
+    kept.insert(kept.begin(), std::make_unique<NearestColor>(table));
+  } else {
+    std::rotate(kept.begin(), it, it + 1);  // to the front
+  }
+  return *kept.front();
+}
+
 // Turns a source's pixels into the values a target surface stores: through
 // the selected palette for true-colour targets, to the nearest entry of the
 // target's own table for indexed ones.
@@ -111,9 +134,9 @@ class ValueMapper {
       : src_(src) {
     if (palette && !target.Indexed()) {
       palette_colors_ = *palette;
-      palette_.emplace(palette_colors_);
+      palette_ = &MatchFor(palette_colors_);
     }
-    if (target.Indexed()) target_.emplace(target.colors);
+    if (target.Indexed()) target_ = &MatchFor(target.colors);
     // Over the same colour table an index stays itself, also one past the
     // table's end.
     const bool same = SameTable(src.format(), target);
@@ -144,8 +167,8 @@ class ValueMapper {
 
   const PixelSource& src_;
   std::vector<uint32_t> palette_colors_;
-  std::optional<NearestColor> palette_;
-  std::optional<NearestColor> target_;
+  NearestColor* palette_ = nullptr;
+  NearestColor* target_ = nullptr;
   std::array<uint32_t, 256> lut_{};
   std::vector<uint8_t> idx_;
 };
@@ -397,11 +420,11 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     if (!marks) {
       // A row that repeats the one above writes the same values again.
       if (!gathered) {
-        const uint32_t* v = srcrow.data() - cmin;
+        const uint32_t* v = srcrow.data();
         const int* c = col.data();
         uint32_t* o = out.data();
         for (const auto& [a, b] : runs)
-          for (int i = a; i < b; ++i) o[i] = v[c[i]];
+          for (int i = a; i < b; ++i) o[i] = v[c[i] - cmin];
         gathered = true;
       }
       for (const auto& [a, b] : runs)
@@ -550,14 +573,6 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
   }
   t.resize(256, 0);
   return t;
-}
-
-// The colour match of a table: the one of the last call when its table
-// is the same.
-dib::NearestColor& MatchFor(const std::vector<uint32_t>& table) {
-  std::unique_ptr<dib::NearestColor>& m = State().last_match;
-  if (!m || m->Table() != table) m = std::make_unique<dib::NearestColor>(table);
-  return *m;
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ struct GdiState {
   Surface screen_view;  // refreshed from the screen at every use
   Surface empty;
   bool no_compressed_size = false;  // tests: see gdi/testing.h
-  // The colour match GetDIBits used last, kept for the next call with the
-  // same table (a match learns as it goes).
-  std::unique_ptr<dib::NearestColor> last_match;
+  // The colour matches of the tables used last, most recent first
+  // (dib_transfer.cpp).
+  std::vector<std::unique_ptr<dib::NearestColor>> matches;
 };
 
 // The state of the running platform (created by Start, dropped by Stop).

@@ -5,21 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "dib/dib.h"
-#include "e2e.h"
 #include "gdi/objects.h"
 #include "gdi/testing.h"
 #include "kernel/testing.h"
-#include "platform_test.h"
+#include "warning_boxes.h"
 
 namespace {
 
-using quibtest::QuibResult;
 namespace kt = plat::kernel::testing;
 
 // Pixel value (x, y) of a test picture, y counted from the top: an index
@@ -118,23 +115,10 @@ std::vector<COLORREF> Pixels(HBITMAP bmp) {
 
 int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }
 
-// The trace shows texts as UTF-8; plain literals here are the platform's
-// code page.
-std::string Utf8(const char8_t* text) {
-  return reinterpret_cast<const char*>(text);
-}
-
-class DrawingTest : public quibtest::PlatformTest {
+class DrawingTest : public quibtest::WarningBoxTest {
  protected:
-  // Every warning box is answered with the Enter key, one key a box.
-  void Configure(plat::RuntimeOptions& options) override {
-    std::string path = WinDir() + "/answers.script";
-    std::ofstream script(path);
-    for (int i = 0; i < 64; i++) script << "key RETURN\nwait 10\n";
-    options.script_path = path;
-  }
   void SetUp() override {
-    PlatformTest::SetUp();
+    WarningBoxTest::SetUp();
     live_ = plat::CountLive().Total();
   }
   // Everything a test made is gone: each palette was selected out of
@@ -142,25 +126,7 @@ class DrawingTest : public quibtest::PlatformTest {
   // freed.
   void TearDown() override {
     EXPECT_EQ(plat::CountLive().Total(), live_);
-    PlatformTest::TearDown();
-  }
-
-  // The texts of the message boxes shown so far, each checked for the
-  // warning box's form.
-  std::vector<std::string> Boxes() {
-    std::vector<std::string> texts;
-    std::string all = Trace();
-    size_t at = 0;
-    while ((at = all.find(" messagebox ", at)) != std::string::npos) {
-      size_t end = all.find('\n', at);
-      std::string line = all.substr(at, end - at);
-      EXPECT_EQ(QuibResult::Field(line, "owner"), "0") << line;
-      EXPECT_EQ(QuibResult::Field(line, "caption"), "Warnung") << line;
-      EXPECT_EQ(QuibResult::Field(line, "type"), "0x2030") << line;
-      texts.push_back(QuibResult::Field(line, "text"));
-      at = end;
-    }
-    return texts;
+    WarningBoxTest::TearDown();
   }
 
   // A memory DC over a new w x h bitmap in the screen's format.
@@ -178,9 +144,7 @@ class DrawingTest : public quibtest::PlatformTest {
     DeleteDC(dc);
   }
 
-  // The answer of each call of a conversion: the texts it showed, and
-  // whether a block or other object outlived it.
-  long live_ = 0;
+  long live_ = 0;  // what was alive when the test began
   HGDIOBJ old_bitmap_;
 };
 
@@ -228,8 +192,8 @@ TEST_F(DrawingTest, NoMemoryDCForTheDeviceBitmap) {
   EXPECT_EQ(StretchDDB(gone, bmp, NULL, 0, 0, 4, 4), 0);
   EXPECT_EQ(Boxes(),
             (std::vector<std::string>{
-                Utf8(u8"DrawDDB: Kein Speicherausgabekontext verfügbar!"),
-                Utf8(u8"StretchDDB: Kein Speicherausgabekontext verfügbar!")}));
+                "DrawDDB: Kein Speicherausgabekontext verfügbar!",
+                "StretchDDB: Kein Speicherausgabekontext verfügbar!"}));
   EXPECT_TRUE(DeleteObject(bmp));
 }
 
@@ -407,8 +371,7 @@ TEST_F(DrawingTest, DDBtoDIBOutOfMemoryAtEitherAllocation) {
     DWORD first;
   } const cases[] = {{24, 40}, {8, 1064}, {4, 104}, {1, 48}};
   HBITMAP hBitmap = CreateBitmap(64, 64, 1, 24, NULL);
-  const std::string text =
-      Utf8(u8"DDBtoDIB: Zu wenig Speicher für DIB vorhanden!");
+  const std::string text = "DDBtoDIB: Zu wenig Speicher für DIB vorhanden!";
   for (const Case& c : cases) {
     for (DWORD limit : {c.first, c.first - 1}) {
       long global = plat::CountLive().global;
@@ -454,7 +417,7 @@ TEST_F(DrawingTest, BitCountThePlatformCannotWriteFailsTheTransfer) {
     EXPECT_FALSE(DDBtoDIB(hBitmap, NULL, bits, BI_RGB)) << bits;
     EXPECT_EQ(plat::CountLive().global, global) << bits;
     EXPECT_EQ(Boxes().back(),
-              Utf8(u8"DDBtoDIB: Fehler in GetDIBits bei Datenübertragung!"))
+              "DDBtoDIB: Fehler in GetDIBits bei Datenübertragung!")
         << bits;
   }
   DeleteObject(hBitmap);
@@ -515,8 +478,8 @@ TEST_F(DrawingTest, CopyDIBCopiesTheWholeBlock) {
   EXPECT_EQ(Locks(hDIB), 1);
   GlobalUnlock(hDIB);
   GlobalFree(hDIB);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{Utf8(
-                         u8"CopyDIB: Zu wenig Speicher für DIB vorhanden!")}));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{
+                         "CopyDIB: Zu wenig Speicher für DIB vorhanden!"}));
 }
 
 // Blocks too short for a header draw nothing and read nothing past

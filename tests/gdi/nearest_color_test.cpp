@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "gdi/nearest_color.h"
 #include "gdi/objects.h"
+#include "gdi_fixture.h"
 
 namespace {
 
@@ -81,6 +83,53 @@ TEST(NearestColor, AgreesWithAPlainSearch) {
       ASSERT_EQ(fast.Index(colors[k] | 0xFF000000u), got[k]);
     }
   }
+}
+
+// GetDIBits keeps the matches of the tables it used last: going round
+// more tables than it keeps, each call still answers from its own table.
+class KeptMatches : public gditest::GdiTest {};
+
+TEST_F(KeptMatches, EachTableAnswersForItselfAcrossCalls) {
+  const int w = 64;
+  HDC mem = Mem(w, 1);
+  Lcg rnd{99};
+  std::vector<uint32_t> pixels(w);
+  for (int x = 0; x < w; ++x) {
+    pixels[static_cast<size_t>(x)] = rnd() & 0xFFFFFF;
+    uint32_t c = pixels[static_cast<size_t>(x)];
+    SetPixel(mem, x, 0, RGB(c >> 16, (c >> 8) & 255, c & 255));
+  }
+  HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
+  std::vector<std::vector<uint32_t>> tables(6, std::vector<uint32_t>(256));
+  std::vector<HPALETTE> palettes;
+  for (auto& t : tables) {
+    std::vector<uint8_t> mem_pal(8 + 4 * 256);
+    auto* lp = reinterpret_cast<LOGPALETTE*>(mem_pal.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 256;
+    for (size_t i = 0; i < 256; ++i) {
+      t[i] = rnd() & 0xFFFFFF;
+      lp->palPalEntry[i] = {BYTE(t[i] >> 16), BYTE(t[i] >> 8), BYTE(t[i]), 0};
+    }
+    palettes.push_back(CreatePalette(lp));
+  }
+  std::vector<uint8_t> info(40 + 1024 + w);
+  for (int round = 0; round < 3; ++round)
+    for (size_t k = 0; k < tables.size(); ++k) {
+      HPALETTE old = SelectPalette(screen_, palettes[k], FALSE);
+      BITMAPINFOHEADER bi{40, w, 1, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+      std::memcpy(info.data(), &bi, 40);
+      ASSERT_EQ(
+          GetDIBits(screen_, bmp, 0, 1, info.data() + 1064,
+                    reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS),
+          1);
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(info[1064 + static_cast<size_t>(x)],
+                  Plain(tables[k], pixels[static_cast<size_t>(x)]))
+            << "table " << k << " round " << round << " pixel " << x;
+      SelectPalette(screen_, old, FALSE);
+    }
+  for (HPALETTE p : palettes) DeleteObject(HGDIOBJ(p));
 }
 
 }  // namespace
