@@ -70,10 +70,10 @@ static const BYTE FAR* LockSourceDIB(HGLOBAL hDIB,
   return lpDIB;
 }
 
-/* True when the source's sizes are the toolkit's (a bit count of 1, 4, 8
-   or 24, a width and height of 16 bits, a colour count in biClrUsed's low
-   half) and its colour table, and with fRows its uncompressed rows, lie
-   within its block. */
+/* True when the source's sizes are the toolkit's (one plane, a bit count
+   of 1, 4, 8 or 24, a width and height of 16 bits, a colour count in
+   biClrUsed's low half) and its colour table, and with fRows its
+   uncompressed rows, lie within its block. */
 static BOOL SourceFitsBlock(HGLOBAL hDIB, const BITMAPINFOHEADER FAR* lpbi,
                             BOOL fRows) {
   uint64_t cbBits;
@@ -87,8 +87,8 @@ static BOOL SourceFitsBlock(HGLOBAL hDIB, const BITMAPINFOHEADER FAR* lpbi,
     default:
       return FALSE;
   }
-  if (lpbi->biWidth < 0 || lpbi->biWidth > 0xFFFF || lpbi->biHeight < 0 ||
-      lpbi->biHeight > 0xFFFF || lpbi->biClrUsed > 0xFFFF)
+  if (lpbi->biPlanes != 1 || lpbi->biWidth < 0 || lpbi->biWidth > 0xFFFF ||
+      lpbi->biHeight < 0 || lpbi->biHeight > 0xFFFF || lpbi->biClrUsed > 0xFFFF)
     return FALSE;
   cbBits = fRows ? DIBRowSize((DWORD)lpbi->biWidth, lpbi->biBitCount) *
                        (DWORD)lpbi->biHeight

@@ -24,6 +24,7 @@ using quibtest::QuibResult;
 struct Layout {
   DWORD size = 40;
   LONG width = 4, height = 2;
+  WORD planes = 1;
   WORD bits = 8;
   DWORD compression = BI_RGB;
   DWORD clrUsed = 0;
@@ -40,7 +41,7 @@ HGLOBAL Make(const Layout& s) {
   BITMAPINFOHEADER bi{s.size,
                       s.width,
                       s.height,
-                      1,
+                      s.planes,
                       s.bits,
                       s.compression,
                       DWORD(s.data.size()),
@@ -453,6 +454,11 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
        false,
        2,
        "CropDIB: Fehlerhafte DIB!"},
+      {"two planes",
+       {.planes = 2, .data = PatternBits(4, 2, 8)},
+       false,
+       2,
+       "CropDIB: Fehlerhafte DIB!"},
       {"core header",
        {.size = 12, .compression = BI_RLE8},
        true,
@@ -495,6 +501,11 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
        "RLEtoDIB: Keine gültige RLE-Bitmap!"},
       {"colour table past the block",
        {.compression = BI_RLE8, .entries = 20},
+       true,
+       0,
+       "RLEtoDIB: Fehlerhafte DIB!"},
+      {"two planes",
+       {.planes = 2, .compression = BI_RLE8, .data = rle},
        true,
        0,
        "RLEtoDIB: Fehlerhafte DIB!"},
