@@ -191,8 +191,11 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
            cy);
   } else if (cx != 0 && cy != 0) {
     /* An empty rectangle has nothing to draw; the driver takes no DIB
-       without pixels. */
-    hdc = CreateDC("DIB", NULL, NULL, lpNew);
+       without pixels. Nor does it draw from a source whose sides pass its
+       16-bit signed coordinates: that would leave the result blank. */
+    hdc = lpbi->biWidth > 0x7FFF || lpbi->biHeight > 0x7FFF
+              ? NULL
+              : CreateDC("DIB", NULL, NULL, lpNew);
     if (hdc == NULL) {
       DIBWarning(CropTexts.lpszNoDriver);
       GlobalUnlock(hDIB);
