@@ -12,13 +12,11 @@ constexpr uint64_t kMaxPixels = 1u << 20;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxInput) return 0;
-  std::span<const uint8_t> input(data, size);
-  quibfuzz::Tail p(input, 48);
-  std::span<const uint8_t> dib = quibfuzz::SkipBmpFileHeader(input);
-  if (quibfuzz::HeaderPixels(dib) > kMaxPixels) return 0;
+  auto in = quibfuzz::SplitDibInput(data, size, kMaxInput, 48, kMaxPixels);
+  if (!in) return 0;
+  quibfuzz::Tail& p = in->params;
   quibfuzz::Platform platform;
-  HGLOBAL block = quibfuzz::BlockOf(dib);
+  HGLOBAL block = quibfuzz::BlockOf(in->dib);
   FUZZ_CHECK(block);
   void* packed = GlobalLock(block);
   HDC dc = CreateDC("DIB", nullptr, nullptr, packed);

@@ -28,11 +28,10 @@ HDC MemoryDC(HDC screen, int format, HBITMAP& bmp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxInput) return 0;
-  std::span<const uint8_t> input(data, size);
-  quibfuzz::Tail p(input, 24);
-  std::span<const uint8_t> dib = quibfuzz::SkipBmpFileHeader(input);
-  if (quibfuzz::HeaderPixels(dib) > kMaxPixels) return 0;
+  auto in = quibfuzz::SplitDibInput(data, size, kMaxInput, 24, kMaxPixels);
+  if (!in) return 0;
+  quibfuzz::Tail& p = in->params;
+  std::span<const uint8_t> dib = in->dib;
   quibfuzz::Platform platform;
   HGLOBAL block = quibfuzz::BlockOf(dib);
   FUZZ_CHECK(block);

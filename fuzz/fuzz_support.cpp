@@ -96,17 +96,21 @@ int16_t Tail::Int16() {
   return static_cast<int16_t>(lo | Byte() << 8);
 }
 
-std::span<const uint8_t> SkipBmpFileHeader(std::span<const uint8_t> bytes) {
-  if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M')
-    return bytes.subspan(14);
-  return bytes;
-}
-
-uint64_t HeaderPixels(std::span<const uint8_t> dib) {
-  if (dib.size() < 12) return 0;
-  int64_t w = static_cast<int32_t>(Le32(dib.data() + 4));
-  int64_t h = static_cast<int32_t>(Le32(dib.data() + 8));
-  return static_cast<uint64_t>((w < 0 ? -w : w) * (h < 0 ? -h : h));
+std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
+                                      size_t max_size, size_t params,
+                                      uint64_t max_pixels) {
+  if (size > max_size) return std::nullopt;
+  std::span<const uint8_t> input(data, size);
+  Tail tail(input, params);
+  if (input.size() >= 14 && input[0] == 'B' && input[1] == 'M')
+    input = input.subspan(14);
+  if (input.size() >= 12) {
+    int64_t w = static_cast<int32_t>(Le32(input.data() + 4));
+    int64_t h = static_cast<int32_t>(Le32(input.data() + 8));
+    if (static_cast<uint64_t>((w < 0 ? -w : w) * (h < 0 ? -h : h)) > max_pixels)
+      return std::nullopt;
+  }
+  return DibInput{input, tail};
 }
 
 HGLOBAL BlockOf(std::span<const uint8_t> bytes) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -57,13 +58,19 @@ class Tail {
   size_t count_ = 0, next_ = 0;
 };
 
-// A BMP file's 14-byte file header, when the input begins with one, is
-// skipped: files of a BMP collection serve as packed DIBs.
-std::span<const uint8_t> SkipBmpFileHeader(std::span<const uint8_t> bytes);
+// The input of a DIB target: a packed DIB and the parameters taken off its
+// end. A BMP file's 14-byte file header before the DIB is skipped, so files
+// of a BMP collection serve as inputs.
+struct DibInput {
+  std::span<const uint8_t> dib;
+  Tail params;
+};
 
-// Width times height of a packed DIB's header (0 when it has none), so that
-// a target can leave pictures too large for its time bound alone.
-uint64_t HeaderPixels(std::span<const uint8_t> dib);
+// Nothing when the input is longer than `max_size` or its header names more
+// than `max_pixels` pixels (work beyond the target's time bound).
+std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
+                                      size_t max_size, size_t params,
+                                      uint64_t max_pixels);
 
 // A movable global block holding a copy of `bytes` (at least one byte);
 // null when it cannot be had.

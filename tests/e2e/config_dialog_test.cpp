@@ -51,6 +51,17 @@ TEST_F(ConfigRun, OkWithNothingChangedWritesBothSwitches) {
   }
 }
 
+// A last line that ends in a lone CR (another program's editor) is ended
+// before OK adds the missing switch, which therefore reads back.
+TEST_F(ConfigRun, OkEndsALastLineWithoutItsLineEndBeforeAddingToIt) {
+  WriteIni("[Other]\r\nx=1\r\n[ScreenSaver.Quib]\r\nPWProtected=0\r");
+  quibtest::QuibResult r = Run({"/c"}, "key RETURN\n");
+  EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+  EXPECT_EQ(Ini(),
+            "[Other]\r\nx=1\r\n[ScreenSaver.Quib]\r\nPWProtected=0\r\n"
+            "Sound=0\r\n");
+}
+
 TEST_F(ConfigRun, CancelAfterTickingProtectionWritesNothing) {
   WriteIni(kOtherLines);
   // OK has the focus; Tab goes to Cancel, then past the disabled
