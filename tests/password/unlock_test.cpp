@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/backend.h"
 #include "core/runtime.h"
 #include "frame/frame.h"
 #include "password/module_fixture.h"
@@ -153,6 +154,56 @@ TEST_F(Unlock, NoPasswordStoredTakesOnlyTheEmptyEntry) {
   EXPECT_EQ(Ask({pd::Type("")}), 1);
   EXPECT_EQ(Ask({pd::Type("x"), pd::Press(IDOK)}), 0);
   EXPECT_EQ(Dialogs(), 2u);  // prompt, then notice
+}
+
+// With the notice moved off the prompt, clicks on every control of the
+// prompt, and keys, reach none of them: the prompt is disabled under it.
+TEST_F(Unlock, NothingOfThePromptTakesInputWhileTheNoticeIsUp) {
+  Protect();
+  StorePassword("geheim");
+  static HWND prompt;
+  prompt = NULL;
+  auto click_all = [](HWND notice) {
+    ASSERT_NE(notice, prompt);
+    RECT rc;
+    GetWindowRect(notice, &rc);
+    MoveWindow(notice, 0, 0, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    // Straight into the queue: the driver's script is waiting meanwhile.
+    auto deliver = [](plat::InputKind kind, int x, int y, uint16_t vk = 0,
+                      uint8_t ch = 0) {
+      plat::InputEvent e;
+      e.kind = kind;
+      e.x = x;
+      e.y = y;
+      e.vk = vk;
+      e.ch = ch;
+      plat::DeliverInput(e);
+    };
+    for (int id : {IDOK, IDCANCEL, IDC_UNLOCK_PASSWORD}) {
+      GetWindowRect(GetDlgItem(prompt, id), &rc);
+      int x = (rc.left + rc.right) / 2, y = (rc.top + rc.bottom) / 2;
+      EXPECT_EQ(WindowFromPoint(POINT{int16_t(x), int16_t(y)}), prompt);
+      for (int i = 0; i < 50; ++i) {
+        deliver(plat::InputKind::ButtonDown, x, y);
+        deliver(plat::InputKind::ButtonUp, x, y);
+      }
+    }
+    for (char c : std::string("GEHEIM")) {
+      deliver(plat::InputKind::KeyDown, 0, 0, uint16_t(c), uint8_t(c));
+      deliver(plat::InputKind::KeyUp, 0, 0, uint16_t(c));
+    }
+  };
+  EXPECT_EQ(Ask({pd::Look([](HWND dlg) { prompt = dlg; }), pd::Type("falsch"),
+                 pd::Look(click_all), pd::Look([](HWND notice) {
+                   EXPECT_NE(notice, prompt);
+                   EXPECT_TRUE(IsWindow(prompt));
+                   EXPECT_TRUE(fNoticeOpen);
+                   EXPECT_EQ(Field(prompt), "falsch");
+                   EXPECT_FALSE(IsWindowEnabled(prompt));
+                 }),
+                 pd::Press(IDOK)}),
+            0);
+  EXPECT_EQ(Dialogs(), 2u);  // the prompt and one notice
 }
 
 TEST_F(Unlock, WrongPasswordShowsTheNoticeThenAFreshPrompt) {
