@@ -59,13 +59,18 @@ int CmdCopy(int nArgs, LPSTR FAR* lpArgs) {
   return nResult;
 }
 
-int CmdExpand(int nArgs, LPSTR FAR* lpArgs) {
+/* IN read, one operation that takes only the DIB, its result to OUT. */
+static int ApplyToFile(LPSTR FAR* lpArgs, HGLOBAL (*lpfnOperation)(HGLOBAL)) {
   HGLOBAL hDIB;
 
-  (void)nArgs;
   hDIB = ReadDIB(lpArgs[0]);
   if (!hDIB) return EXIT_FAILED;
-  return Finish(hDIB, RLEtoDIB(hDIB), lpArgs[1]);
+  return Finish(hDIB, lpfnOperation(hDIB), lpArgs[1]);
+}
+
+int CmdExpand(int nArgs, LPSTR FAR* lpArgs) {
+  (void)nArgs;
+  return ApplyToFile(lpArgs, RLEtoDIB);
 }
 
 int CmdCrop(int nArgs, LPSTR FAR* lpArgs) {
@@ -90,12 +95,8 @@ int CmdCrop(int nArgs, LPSTR FAR* lpArgs) {
 }
 
 int CmdGrey(int nArgs, LPSTR FAR* lpArgs) {
-  HGLOBAL hDIB;
-
   (void)nArgs;
-  hDIB = ReadDIB(lpArgs[0]);
-  if (!hDIB) return EXIT_FAILED;
-  return Finish(hDIB, GrayDIB(hDIB), lpArgs[1]);
+  return ApplyToFile(lpArgs, GrayDIB);
 }
 
 /* The compression named on the command line; rgb when none is. */

@@ -5,35 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/cp1252.h"
 #include "quibdib/quibdib.h"
 
 namespace {
 
-// Code page 1252's characters 0x80 to 0x9F; the five it leaves undefined
-// become U+FFFD.
-const char16_t kHigh[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string Utf8(const char* text) {
-  std::string out;
-  for (const unsigned char* p = (const unsigned char*)text; *p; ++p) {
-    char32_t c = *p < 0x80 ? *p : *p < 0xA0 ? kHigh[*p - 0x80] : *p;
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string Utf8(const char* text) { return plat::cp1252::ToUtf8(text); }
 
 bool g_bar_shown = false;
 
