@@ -1,5 +1,6 @@
 # The two commands of the README: `make run` runs the saver, `make test`
-# runs every test (a plain build, then an AddressSanitizer + UBSan build).
+# runs every test (a plain build, an AddressSanitizer + UBSan build, then the
+# fuzz targets under libFuzzer).
 # Each installs what is missing first.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
