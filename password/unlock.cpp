@@ -26,15 +26,19 @@ int AskUnlockPassword(HWND hwndSaver) {
 }
 
 /* Centres the dialog on the screen in 16-bit arithmetic, each halving
-   truncated toward zero, keeping its size. */
+   truncated toward zero, keeping its size. Where the screen spans several
+   displays, on the primary one. */
 static void CentreDialog(HWND hDlg) {
-  RECT rc;
+  RECT rc, rcPrimary;
   int16_t x, y;
 
   GetWindowRect(hDlg, &rc);
-  x = (int16_t)(GetSystemMetrics(SM_CXSCREEN) / 2 +
+  SetRect(&rcPrimary, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+          GetSystemMetrics(SM_CYSCREEN));
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &rcPrimary, 0);
+  x = (int16_t)(rcPrimary.left + (rcPrimary.right - rcPrimary.left) / 2 +
                 (int16_t)(rc.left - rc.right) / 2);
-  y = (int16_t)(GetSystemMetrics(SM_CYSCREEN) / 2 +
+  y = (int16_t)(rcPrimary.top + (rcPrimary.bottom - rcPrimary.top) / 2 +
                 (int16_t)(rc.top - rc.bottom) / 2);
   MoveWindow(hDlg, x, y, (int16_t)(rc.right - rc.left),
              (int16_t)(rc.bottom - rc.top), FALSE);

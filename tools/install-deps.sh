@@ -5,10 +5,10 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   binutils-mingw-w64-x86-64 cpp
   clang libclang-rt-dev
-  xvfb x11-apps xdotool imagemagick time
+  xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils
   man-db desktop-file-utils
 )
 missing=()

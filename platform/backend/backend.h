@@ -23,6 +23,8 @@ enum class InputKind : uint8_t {
   CloseRequest,  // the host asks to close the top-level window
   FocusLost,     // another program of the host took the focus
   FocusGained,
+  EndRequest,  // the host ends the program (a signal, its window gone): the
+               // top-level window is closed as if it had closed itself
 };
 
 enum class MouseButton : uint8_t { Left, Right, Middle };

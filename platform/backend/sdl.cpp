@@ -6,6 +6,8 @@
 // that tie them together.
 #include <SDL.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,27 +34,54 @@ bool EnvOn(const char* name) {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
+// A hosted saver ends on SIGTERM and SIGINT through the module's own path;
+// a second signal has its usual effect.
+volatile std::sig_atomic_t g_end_signal = 0;
+
+void OnEndSignal(int) { g_end_signal = 1; }
+
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
+
 class Sdl final : public Backend {
  public:
   ~Sdl() override {
     audio_.Close();
+    // Once a host's window is gone, SDL's display connection still holds
+    // requests to it (wake-ups sent to the window), whose errors SDL would
+    // end the process with at its quit: the process ends now anyway, and
+    // closes the connection itself.
+    bool gone = video_ && video_->Gone();
     video_.reset();
-    SDL_Quit();
+    if (!gone) SDL_Quit();
   }
 
   // Opens the window; false (and nothing left open) when the host has no
   // display that answers.
   bool Open(const RuntimeOptions& o) {
-    bool saver = o.saver_mode;
+    hosted_ = o.saver_mode && o.hosted;
     if (!o.script_path.empty())
       std::fprintf(stderr,
                    "quib: QUIB_SCRIPT drives the headless backend only "
                    "(QUIB_BACKEND=headless); on the display it is not read\n");
+    sdl::VideoSetup setup;
+    setup.saver = o.saver_mode;
+    setup.windowed = o.screen_given && !hosted_;
+    setup.hosted = hosted_;
+    setup.host_window = o.host_window;
+    setup.stats = EnvOn("QUIB_SDL_STATS");
     video_ = std::make_unique<sdl::Video>();
-    if (!video_->Open(saver, o.screen_given, EnvOn("QUIB_SDL_STATS")))
-      return false;
+    if (!video_->Open(setup)) return false;
     start_ = SDL_GetTicks64();
-    if (saver) {
+    if (hosted_) {
+      CatchEndSignals();
+    } else if (o.saver_mode) {
       // The platform's pointer starts at the centre of the screen; the
       // host's is put there too, so the first move the saver sees measures
       // from where the pointer really is.
@@ -83,11 +112,12 @@ class Sdl final : public Backend {
       uint32_t now = Now();
       if (deadline != UINT32_MAX && now >= deadline) return;
       // Sleeps in the host's event wait: no CPU until an event or the
-      // deadline.
+      // deadline. A hosted saver looks for its end signals meanwhile.
+      uint32_t most = hosted_ ? 100 : 1000;
       int timeout =
           deadline == UINT32_MAX
-              ? 1000
-              : static_cast<int>(std::min<uint32_t>(deadline - now, 1000));
+              ? static_cast<int>(most)
+              : static_cast<int>(std::min<uint32_t>(deadline - now, most));
       WaitEvents(timeout);
     }
   }
@@ -108,6 +138,7 @@ class Sdl final : public Backend {
       bool played = audio_.Played(now);
       if (now - begin >= length && played) break;
       if (now - begin >= length + tail + 2000) break;  // a device that hangs
+      if (end_sent_) break;  // the host ends the program: no need to wait
       uint64_t left = now - begin < length ? length - (now - begin) : 10;
       WaitEvents(static_cast<int>(
           std::min<uint64_t>(std::max<uint64_t>(left, 1), 20)));
@@ -117,6 +148,7 @@ class Sdl final : public Backend {
   }
 
   void WarpPointer(int x, int y) override {
+    if (hosted_) return;
     video_->WarpPointer(x, y);
     input_.Warped(x, y);
   }
@@ -129,9 +161,11 @@ class Sdl final : public Backend {
   }
 
  private:
+  // A hosted saver takes no input: its host owns the keyboard and the
+  // pointer, and locks the screen itself.
   void Handle(const SDL_Event& e) {
     video_->Handle(e);
-    input_.Handle(e, video_->View());
+    if (!hosted_) input_.Handle(e, video_->View());
   }
 
   // Delivers the host events waiting now.
@@ -139,16 +173,18 @@ class Sdl final : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     input_.FlushKey();
+    if (hosted_ && !end_sent_ && (g_end_signal || video_->Gone())) {
+      end_sent_ = true;
+      input_.End();
+    }
   }
 
   // Waits up to `timeout_ms` for host events and delivers them; redraws a
   // window the host has exposed.
   void WaitEvents(int timeout_ms) {
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
-      Handle(e);
-      Drain();
-    }
+    if (SDL_WaitEventTimeout(&e, timeout_ms)) Handle(e);
+    Drain();
     if (video_->NeedsRedraw()) Present(TheScreen());
   }
 
@@ -156,6 +192,8 @@ class Sdl final : public Backend {
   sdl::Input input_;
   sdl::Audio audio_;
   uint64_t start_ = 0;
+  bool hosted_ = false;
+  bool end_sent_ = false;
 };
 
 // Display drivers that stand for a desktop; others (offscreen, dummy, the
@@ -205,6 +243,11 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
   }
   auto backend = std::make_unique<Sdl>();
   if (!backend->Open(options)) {
+    // A host's window that is not there leaves nothing to run in.
+    if (options.saver_mode && options.hosted) {
+      backend.reset();
+      std::exit(1);
+    }
     NoDisplay(options, "the window did not open");
     backend.reset();  // closes what was opened and quits SDL
     TheScreen().Resize(options.screen_width, options.screen_height);

@@ -21,6 +21,9 @@ class Input {
   // Delivers a key down that still waits for its text.
   void FlushKey();
 
+  // The host ends the program: the module's window is to close.
+  void End() { DeliverKind(InputKind::EndRequest); }
+
   // True when something was delivered since the last call.
   bool TakeDelivered();
 

@@ -1,151 +1,218 @@
-// The SDL backend's video. Saver mode: one borderless fullscreen window on
-// the desktop's resolution, above the others, holding keyboard and pointer,
-// the host pointer hidden while the platform shows none. Configuration
-// mode: a normal window that shows the module's top-level window (the
-// dialog), titled with its caption. QUIB_SCREEN=WxH gives the saver a
-// window of that size instead of the whole display.
+// The SDL backend's video. Saver mode: one borderless window above the
+// others over every display (fullscreen on a single one), holding keyboard
+// and pointer, the host pointer hidden while the platform shows none; the
+// platform's screen is the displays' bounding box. Hosted: the window of
+// another program (an XScreenSaver hack's), its size the screen's, no
+// grabs, no pointer of ours. Configuration mode: a normal window that shows
+// the module's top-level window (the dialog), titled with its caption.
+// QUIB_SCREEN=WxH gives the saver a window of that size instead.
 //
-// The screen goes to the host through one streaming texture; only what
-// changed since the last present is uploaded. QUIB_SDL_STATS=1 prints the
-// upload figures to stderr when the run ends.
+// Only what changed since the last present goes to the display: without a
+// GPU behind the renderer, straight into the window's surface, rectangle
+// by rectangle; with one, into a streaming texture. QUIB_SDL_STATS=1
+// prints the upload figures to stderr when the run ends.
 #include "backend/sdl_video.h"
 
-#include <SDL_syswm.h>
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "backend/sdl_x11.h"
 #include "core/cp1252.h"
 
 namespace plat::sdl {
 namespace {
 
-// True unless the window is on an X server without direct rendering to a
-// GPU (Xvfb, a remote display): there OpenGL runs on a software rasteriser,
-// which costs several times what SDL's own software renderer does.
-bool GpuRendering(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-    return true;
-  void* lib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (!lib) return true;
-  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
-  auto query = reinterpret_cast<QueryExtension>(dlsym(lib, "XQueryExtension"));
-  bool gpu = true;
-  if (query) {
-    int op = 0, event = 0, error = 0;
-    Display* d = info.info.x11.display;
-    gpu = query(d, "DRI3", &op, &event, &error) ||
-          query(d, "DRI2", &op, &event, &error) ||
-          query(d, "NV-GLX", &op, &event, &error);
+constexpr int kMaxSide = 16384;
+
+int Side(int v) { return std::clamp(v, 1, kMaxSide); }
+
+// The largest rectangle of the view's proportions centred in w x h.
+SDL_Rect Fit(int vw, int vh, int w, int h) {
+  SDL_Rect r{0, 0, w, h};
+  if (static_cast<int64_t>(w) * vh > static_cast<int64_t>(h) * vw) {
+    r.w = static_cast<int>(static_cast<int64_t>(h) * vw / vh);
+    r.x = (w - r.w) / 2;
+  } else {
+    r.h = static_cast<int>(static_cast<int64_t>(w) * vh / vw);
+    r.y = (h - r.h) / 2;
   }
-  dlclose(lib);
-  return gpu;
+  return r;
 }
 
 }  // namespace
 
 Video::~Video() {
-  if (stats_) PrintStats();
+  if (setup_.stats) PrintStats();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  // SDL's handle of a host's window that is gone stays: its last requests
+  // to that window would fail, and SDL takes an X error for a fatal one.
+  if (window_ && !gone_) SDL_DestroyWindow(window_);
 }
 
-bool Video::Open(bool saver, bool windowed, bool stats) {
-  saver_ = saver;
-  stats_ = stats;
-  bool fullscreen = saver && !windowed;
-  SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
-    return false;
+bool Video::Open(const VideoSetup& setup) {
+  setup_ = setup;
   Screen& screen = TheScreen();
-  if (fullscreen) {
-    screen.Resize(std::min(mode.w, 16384), std::min(mode.h, 16384));
-  }
-  view_ = {0, 0, screen.Width(), screen.Height()};
-
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-  if (fullscreen) {
-    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
-             SDL_WINDOW_ALWAYS_ON_TOP;
-  } else if (!saver) {
-    // Shown at the first present, when the dialog is there to be seen.
-    flags |= SDL_WINDOW_HIDDEN;
-  }
-  int x = fullscreen ? 0 : static_cast<int>(SDL_WINDOWPOS_CENTERED);
-  // The saver's window is named after the program; a configuration window
-  // takes the dialog's caption once the dialog is there.
-  title_ = saver ? "Quib" : "";
-  window_ =
-      SDL_CreateWindow(title_.c_str(), x, x, view_.right, view_.bottom, flags);
-  if (!window_) return Fail("window");
-  const char* asked = std::getenv("SDL_RENDER_DRIVER");
-  if (!(asked && *asked) && !GpuRendering(window_)) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return Fail("renderer");
-  if (!MakeTexture(screen)) return Fail("texture");
-  SDL_RenderSetLogicalSize(renderer_, view_.right - view_.left,
-                           view_.bottom - view_.top);
-  if (saver) {
-    SDL_ShowCursor(SDL_DISABLE);
-    pointer_visible_ = false;
+  if (!(setup.hosted ? OpenHosted(screen) : OpenOwn(screen))) return false;
+  texture_w_ = screen.Width();
+  texture_h_ = screen.Height();
+  if (!setup.saver) return true;
+  // The saver's screen is black from the start.
+  if (surface_) {
+    if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
+      SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+      SDL_UpdateWindowSurface(window_);
+    }
+  } else {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
-    shown_ = true;
-    SDL_RaiseWindow(window_);
-    SDL_SetWindowInputFocus(window_);
-    if (fullscreen) {
-      SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
-      SDL_SetWindowMouseGrab(window_, SDL_TRUE);
-    }
+  }
+  shown_ = true;
+  if (setup.hosted) return true;
+  SDL_ShowCursor(SDL_DISABLE);
+  pointer_visible_ = false;
+  SDL_RaiseWindow(window_);
+  SDL_SetWindowInputFocus(window_);
+  if (!setup.windowed) {
+    SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+    SDL_SetWindowMouseGrab(window_, SDL_TRUE);
   }
   return true;
 }
 
+bool Video::OpenHosted(Screen& screen) {
+  uint32_t id = setup_.host_window;
+  int w = 0, h = 0;
+  std::string error;
+  if (!x11::FindWindow(id, w, h, error)) {
+    std::fprintf(stderr, "quib: %s\n", error.c_str());
+    return false;
+  }
+  screen.Resize(Side(w), Side(h));
+  view_ = {0, 0, screen.Width(), screen.Height()};
+  window_ = SDL_CreateWindowFrom(reinterpret_cast<void*>(uintptr_t{id}));
+  if (!window_) return Fail("window");
+  x11::Watch(window_, id);
+  // The host's window may have any visual; SDL's own image of the window
+  // fits every one, where a renderer would want a window of its making.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  surface_ = true;
+  return true;
+}
+
+bool Video::OpenOwn(Screen& screen) {
+  bool fullscreen = setup_.saver && !setup_.windowed;
+  SDL_DisplayMode mode;
+  SDL_Rect box;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
+      SDL_GetDisplayBounds(0, &box) != 0)
+    return false;
+  // Every display: their bounding box, the primary's top-left not always
+  // its corner. On X the root window spans them all, also where SDL sees
+  // only one monitor (Xinerama without RandR's monitors).
+  SDL_Rect primary = box;
+  int displays = SDL_GetNumVideoDisplays();
+  for (int i = 1; i < displays; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) == 0) SDL_UnionRect(&box, &b, &box);
+  }
+  SDL_Rect root{0, 0, 0, 0};
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0 &&
+      x11::DesktopSize(root.w, root.h))
+    SDL_UnionRect(&box, &root, &box);
+  bool span = fullscreen && !SDL_RectEquals(&box, &primary);
+  if (span) {
+    screen.Resize(Side(box.w), Side(box.h));
+    screen.SetPrimary({primary.x - box.x, primary.y - box.y,
+                       primary.x - box.x + primary.w,
+                       primary.y - box.y + primary.h});
+  } else if (fullscreen) {
+    screen.Resize(Side(mode.w), Side(mode.h));
+  }
+  view_ = {0, 0, screen.Width(), screen.Height()};
+
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (span) {
+    // Window managers keep a fullscreen window to one display; a window
+    // they leave alone (as screen lockers' are) covers them all.
+    flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP;
+    SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "1");
+    x = box.x;
+    y = box.y;
+  } else if (fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS |
+             SDL_WINDOW_ALWAYS_ON_TOP;
+    x = y = 0;
+  } else if (!setup_.saver) {
+    // Shown at the first present, when the dialog is there to be seen.
+    flags |= SDL_WINDOW_HIDDEN;
+  }
+  // The saver's window is named after the program; a configuration window
+  // takes the dialog's caption once the dialog is there.
+  title_ = setup_.saver ? "Quib" : "";
+  window_ =
+      SDL_CreateWindow(title_.c_str(), x, y, view_.right, view_.bottom, flags);
+  if (span) SDL_SetHint(SDL_HINT_X11_FORCE_OVERRIDE_REDIRECT, "0");
+  if (!window_) return Fail("window");
+  const char* asked = std::getenv("SDL_RENDER_DRIVER");
+  if (!(asked && *asked) && !x11::GpuRendering(window_)) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = true;
+    return true;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) return Fail("renderer");
+  if (!MakeTexture(screen)) return Fail("texture");
+  SDL_RenderSetLogicalSize(renderer_, view_.right - view_.left,
+                           view_.bottom - view_.top);
+  return true;
+}
+
 void Video::Present(Screen& screen) {
+  last_present_ = SDL_GetTicks64();
+  std::vector<PixelRect> dirty = screen.TakeDirty();
+  if (setup_.hosted && x11::Gone()) gone_ = true;
+  if (gone_) return;
   if (screen.Width() != texture_w_ || screen.Height() != texture_h_) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
-    if (!MakeTexture(screen)) return;
+    if (!surface_ && !MakeTexture(screen)) return;
+    texture_w_ = screen.Width();
+    texture_h_ = screen.Height();
+    full_upload_ = true;
   }
-  std::vector<PixelRect> dirty = screen.TakeDirty();
   if (full_upload_) {
     dirty.assign(1, PixelRect{0, 0, screen.Width(), screen.Height()});
     full_upload_ = false;
   }
-  uint64_t bytes = 0;
-  for (PixelRect r : dirty) {
+  for (PixelRect& r : dirty) {
     r.left = std::max(r.left, 0);
     r.top = std::max(r.top, 0);
     r.right = std::min(r.right, screen.Width());
     r.bottom = std::min(r.bottom, screen.Height());
-    if (r.Empty()) continue;
-    SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    SDL_UpdateTexture(texture_, &sr, screen.Row(r.top) + r.left,
-                      screen.Width() * 4);
-    bytes += static_cast<uint64_t>(sr.w) * sr.h * 4;
   }
+  uint64_t bytes =
+      surface_ ? DrawSurface(screen, dirty) : UploadTexture(screen, dirty);
   if (bytes) {
-    if (stats_ && uploads_.size() < kMaxStats) uploads_.push_back(bytes);
+    if (setup_.stats && uploads_.size() < kMaxStats) uploads_.push_back(bytes);
     total_bytes_ += bytes;
   }
-  last_present_ = SDL_GetTicks64();
   if (!bytes && !redraw_ && shown_) return;
+  if (!surface_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect src{view_.left, view_.top, view_.right - view_.left,
+                 view_.bottom - view_.top};
+    SDL_RenderCopy(renderer_, texture_, &src, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
   redraw_ = false;
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect src{view_.left, view_.top, view_.right - view_.left,
-               view_.bottom - view_.top};
-  SDL_RenderCopy(renderer_, texture_, &src, nullptr);
-  SDL_RenderPresent(renderer_);
   if (!shown_) {
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -153,7 +220,80 @@ void Video::Present(Screen& screen) {
   }
 }
 
+uint64_t Video::UploadTexture(Screen& screen,
+                              const std::vector<PixelRect>& dirty) {
+  uint64_t bytes = 0;
+  for (const PixelRect& r : dirty) {
+    if (r.Empty()) continue;
+    SDL_Rect sr{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    SDL_UpdateTexture(texture_, &sr, screen.Row(r.top) + r.left,
+                      screen.Width() * 4);
+    bytes += static_cast<uint64_t>(sr.w) * sr.h * 4;
+  }
+  return bytes;
+}
+
+uint64_t Video::DrawSurface(Screen& screen,
+                            const std::vector<PixelRect>& dirty) {
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  if (!s) return 0;
+  const int vw = view_.right - view_.left, vh = view_.bottom - view_.top;
+  if (s->w != vw || s->h != vh) {
+    // A window of another size than the view (a host's window that was
+    // resized): the view scaled into it whole, its proportions kept, black
+    // around it.
+    bool changed = redraw_;
+    for (const PixelRect& r : dirty) changed = changed || !r.Empty();
+    if (!changed || vw <= 0 || vh <= 0) return 0;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
+        screen.Row(view_.top) + view_.left, vw, vh, 32, screen.Width() * 4,
+        SDL_PIXELFORMAT_RGB888);
+    if (!src) return 0;
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));
+    SDL_Rect dst = Fit(vw, vh, s->w, s->h);
+    SDL_BlitScaled(src, nullptr, s, &dst);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(window_);
+    return static_cast<uint64_t>(s->w) * s->h * 4;
+  }
+  std::vector<PixelRect> parts;
+  if (redraw_) {
+    parts.assign(1, view_);
+  } else {
+    parts = dirty;
+  }
+  std::vector<SDL_Rect> rects;
+  uint64_t bytes = 0;
+  auto* base = static_cast<uint8_t*>(s->pixels);
+  const int bpp = s->format->BytesPerPixel;
+  for (PixelRect r : parts) {
+    r.left = std::max(r.left, view_.left);
+    r.top = std::max(r.top, view_.top);
+    r.right = std::min(r.right, view_.right);
+    r.bottom = std::min(r.bottom, view_.bottom);
+    if (r.Empty()) continue;
+    SDL_Rect d{r.left - view_.left, r.top - view_.top, r.right - r.left,
+               r.bottom - r.top};
+    SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888,
+                      screen.Row(r.top) + r.left, screen.Width() * 4,
+                      s->format->format,
+                      base + static_cast<size_t>(d.y) * s->pitch +
+                          static_cast<size_t>(d.x) * bpp,
+                      s->pitch);
+    rects.push_back(d);
+    bytes += static_cast<uint64_t>(d.w) * d.h * 4;
+  }
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(),
+                                 static_cast<int>(rects.size()));
+  return bytes;
+}
+
 void Video::Handle(const SDL_Event& e) {
+  if (setup_.hosted && !gone_ && x11::Gone(e)) {
+    gone_ = true;
+    return;
+  }
   switch (e.type) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
@@ -173,15 +313,18 @@ void Video::Handle(const SDL_Event& e) {
 }
 
 void Video::WarpPointer(int x, int y) {
+  // The pointer over a host's window is the host's.
+  if (setup_.hosted) return;
   int lx = x - view_.left, ly = y - view_.top;
   int wx = lx, wy = ly;
-  SDL_RenderLogicalToWindow(renderer_, static_cast<float>(lx),
-                            static_cast<float>(ly), &wx, &wy);
+  if (renderer_)
+    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(lx),
+                              static_cast<float>(ly), &wx, &wy);
   SDL_WarpMouseInWindow(window_, wx, wy);
 }
 
 void Video::ShowPointer(bool visible) {
-  if (visible == pointer_visible_) return;
+  if (setup_.hosted || visible == pointer_visible_) return;
   pointer_visible_ = visible;
   SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
@@ -190,7 +333,7 @@ void Video::TopLevelChanged(int l, int t, int r, int b,
                             const std::string& caption) {
   // The saver's window is the screen; only the configuration window
   // follows the module's top-level window.
-  if (saver_) return;
+  if (setup_.saver) return;
   const Screen& screen = TheScreen();
   l = std::max(l, 0);
   t = std::max(t, 0);
@@ -201,7 +344,7 @@ void Video::TopLevelChanged(int l, int t, int r, int b,
       b != view_.bottom) {
     view_ = {l, t, r, b};
     SDL_SetWindowSize(window_, r - l, b - t);
-    SDL_RenderSetLogicalSize(renderer_, r - l, b - t);
+    if (renderer_) SDL_RenderSetLogicalSize(renderer_, r - l, b - t);
     if (!shown_)
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED,
                             SDL_WINDOWPOS_CENTERED);
@@ -224,8 +367,6 @@ bool Video::MakeTexture(const Screen& screen) {
       renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
       std::max(screen.Width(), 1), std::max(screen.Height(), 1));
   if (!texture_) return false;
-  texture_w_ = screen.Width();
-  texture_h_ = screen.Height();
   full_upload_ = true;
   return true;
 }

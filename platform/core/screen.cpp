@@ -22,6 +22,7 @@ Screen& TheScreen() {
 void Screen::Resize(int width, int height) {
   width_ = width;
   height_ = height;
+  primary_ = {0, 0, width, height};
   pixels_.assign(static_cast<size_t>(width) * height, 0);
   dirty_.clear();
   MarkDirty({0, 0, width, height});

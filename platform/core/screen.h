@@ -21,8 +21,14 @@ class Screen {
  public:
   void Resize(int width, int height);
   int Width() const { return width_; }
+  // The primary display's part of the screen (the whole screen unless the
+  // backend shows it on several displays); Resize resets it.
+  PixelRect Primary() const { return primary_; }
+  void SetPrimary(PixelRect r) { primary_ = r; }
   int Height() const { return height_; }
-  uint32_t* Row(int y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  uint32_t* Row(int y) {
+    return pixels_.data() + static_cast<size_t>(y) * width_;
+  }
   const uint32_t* Row(int y) const {
     return pixels_.data() + static_cast<size_t>(y) * width_;
   }
@@ -37,6 +43,7 @@ class Screen {
 
  private:
   int width_ = 0, height_ = 0;
+  PixelRect primary_;
   std::vector<uint32_t> pixels_;
   std::vector<PixelRect> dirty_;
 };

@@ -413,6 +413,12 @@ void DeliverInput(const InputEvent& e) {
       if (target) PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
     }
+    case InputKind::EndRequest: {
+      HWND target = s.active;
+      if (!target && !TopLevel().empty()) target = TopLevel().front();
+      if (target) PostMessage(target, WM_CLOSE, 0, 0);
+      return;
+    }
     case InputKind::FocusLost:
       if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
       return;

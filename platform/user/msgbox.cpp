@@ -78,8 +78,10 @@ BOOL BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       RECT r;
       GetWindowRect(dlg, &r);
       int w = r.right - r.left, h = r.bottom - r.top;
-      int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-      int y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+      RECT p;
+      SystemParametersInfo(SPI_GETWORKAREA, 0, &p, 0);
+      int x = p.left + (p.right - p.left - w) / 2;
+      int y = p.top + (p.bottom - p.top - h) / 2;
       MoveWindow(dlg, std::max(0, x), std::max(0, y), w, h, FALSE);
       HWND def = GetDlgItem(dlg, info->default_id);
       if (def) SetFocus(def);

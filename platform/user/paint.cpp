@@ -427,6 +427,13 @@ COLORREF GetSysColor(int index) {
   return kSysColors[index];
 }
 
+BOOL SystemParametersInfo(UINT action, UINT, LPVOID param, UINT) {
+  if (action != SPI_GETWORKAREA || !param) return FALSE;
+  plat::PixelRect p = plat::TheScreen().Primary();
+  SetRect(static_cast<RECT*>(param), p.left, p.top, p.right, p.bottom);
+  return TRUE;
+}
+
 int GetSystemMetrics(int index) {
   const plat::Screen& s = plat::TheScreen();
   switch (index) {

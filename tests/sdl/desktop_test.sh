@@ -22,7 +22,6 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-sdl.XXXXXX")
 xvfb_pid=
 quib_pid=
-failed=0
 
 cleanup() {
   if [ -n "$quib_pid" ] && kill -0 "$quib_pid" 2>/dev/null; then
@@ -38,20 +37,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
-
-show_log() {
-  echo "--- quib output:"
-  cat "$tmp/quib.log" 2>/dev/null
-  echo "--- trace:"
-  tail -n 20 "$1" 2>/dev/null
-  echo "---"
-}
-
 source "$src/tests/sdl/xvfb.sh"
+source "$src/tests/sdl/quib_run.sh"
 if ! start_xvfb 1024x768 "$tmp"; then
   echo "FAIL: Xvfb did not start"
   cat "$tmp/xvfb.log"
@@ -65,51 +52,6 @@ unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
 # SDL and the X libraries keep some memory of their own until the process
 # ends; only their frames are suppressed.
 export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-# start_quib ARG...: runs quib in the background (quib_pid).
-start_quib() {
-  : >"$tmp/quib.log"
-  (cd "$tmp" && exec "$quib" "$@") >"$tmp/quib.log" 2>&1 &
-  quib_pid=$!
-}
-
-alive() { kill -0 "$quib_pid" 2>/dev/null; }
-
-# wait_exit SECONDS: waits for quib to end; its exit code in $code, 999 when
-# it had to be killed.
-wait_exit() {
-  local n=$(($1 * 10))
-  while alive && [ "$n" -gt 0 ]; do
-    sleep 0.1
-    n=$((n - 1))
-  done
-  if alive; then
-    kill -KILL "$quib_pid" 2>/dev/null
-    wait "$quib_pid" 2>/dev/null
-    code=999
-  else
-    wait "$quib_pid"
-    code=$?
-  fi
-  quib_pid=
-}
-
-# find_window: the id of quib's window (titled "Quib"), in $wid.
-find_window() {
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quib$' \
-    2>/dev/null | head -n 1)
-  [ -n "$wid" ]
-}
-
-# wait_for TEXT FILE SECONDS
-wait_for() {
-  local n=$(($3 * 10))
-  while ! grep -q -- "$1" "$2" 2>/dev/null && [ "$n" -gt 0 ]; do
-    sleep 0.1
-    n=$((n - 1))
-  done
-  grep -q -- "$1" "$2" 2>/dev/null
-}
 
 shot() {
   xwd -root -silent | convert xwd:- ppm:"$tmp/shot.ppm"

@@ -12,6 +12,9 @@
 //   probe grabbed             exit 0 when another client holds the keyboard
 //   probe cursor              exit 0 when the pointer shows no pixel (it is
 //                             hidden), 1 when it shows
+//   probe window WxH          makes a window of that size, prints its id,
+//                             keeps it until stdin ends ("resize WxH" lines
+//                             resize it)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -95,7 +98,9 @@ int Disc(const char* path) {
         r = std::max(r, x);
         b = std::max(b, y);
       }
-  const int lens = img.width / 3 + 10;
+  // A third of the width and 10, never higher than the screen less 6.
+  int lens = img.width / 3 + 10;
+  if (img.height - 6 > 0) lens = std::min(lens, img.height - 6);
   if (count == 0) {
     std::printf("disc: all black\n");
     return 2;
@@ -258,6 +263,44 @@ int PointerShown() {
   return shown == 0 ? 0 : 1;
 }
 
+// Makes a mapped window of WxH at 0,0 (a host's window, as XScreenSaver
+// makes one for its hacks), prints its id, and keeps it until stdin ends
+// or the process is ended; "resize WxH" lines on stdin resize it.
+int HostWindow(const char* size) {
+  unsigned w = 0, h = 0;
+  if (std::sscanf(size, "%ux%u", &w, &h) != 2 || !w || !h) {
+    std::fprintf(stderr, "window: bad size '%s'\n", size);
+    return 1;
+  }
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "window: no display\n");
+    return 1;
+  }
+  XSetWindowAttributes a{};
+  a.background_pixel = WhitePixel(d, DefaultScreen(d));
+  a.override_redirect = True;
+  ::Window win = XCreateWindow(d, DefaultRootWindow(d), 0, 0, w, h, 0,
+                               CopyFromParent, InputOutput, CopyFromParent,
+                               CWBackPixel | CWOverrideRedirect, &a);
+  XMapRaised(d, win);
+  XSync(d, False);
+  std::printf("0x%lx\n", win);
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin)) {
+    if (std::sscanf(line, "resize %ux%u", &w, &h) == 2 && w && h) {
+      XResizeWindow(d, win, w, h);
+      XSync(d, False);
+      std::printf("resized\n");
+      std::fflush(stdout);
+    }
+  }
+  XDestroyWindow(d, win);
+  XCloseDisplay(d);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,8 +311,9 @@ int main(int argc, char** argv) {
   if (cmd == "state" && argc == 3) return State(argv[2]);
   if (cmd == "grabbed" && argc == 2) return Grabbed();
   if (cmd == "cursor" && argc == 2) return PointerShown();
+  if (cmd == "window" && argc == 3) return HostWindow(argv[2]);
   std::fprintf(stderr,
                "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
-               "state WINDOW | grabbed | cursor\n");
+               "state WINDOW | grabbed | cursor | window WxH\n");
   return 1;
 }

@@ -441,6 +441,12 @@ int GetWindowText(HWND hwnd, LPSTR out, int size);
 int GetWindowTextLength(HWND hwnd);
 int GetClassName(HWND hwnd, LPSTR out, int size);
 int GetSystemMetrics(int index);
+/* SPI_GETWORKAREA: the primary display's rectangle on the screen, into the
+   RECT that pvParam points to. The screen spans every display; dialogs
+   centre on the primary one. (A call of later versions of the platform.) */
+#define SPI_GETWORKAREA 0x0030
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, LPVOID pvParam,
+                          UINT fWinIni);
 BOOL AdjustWindowRect(RECT FAR* rect, DWORD style, BOOL menu);
 BOOL AdjustWindowRectEx(RECT FAR* rect, DWORD style, BOOL menu, DWORD exStyle);
 BOOL BringWindowToTop(HWND hwnd);
