@@ -11,8 +11,9 @@ for b in "$dir"/bench/bench_*; do
 done
 [ "$found" = 1 ] || echo "no benchmarks built"
 
-# The idle saver on a virtual display: CPU over 30 s and bytes uploaded per tick.
+# The idle saver on a virtual display: CPU of the saver and the X server
+# over 30 s, and bytes presented per tick.
 if [ -x "$dir/quib" ] && command -v Xvfb >/dev/null 2>&1; then
   echo "== sdl idle (Xvfb 1920x1080, 30 s)"
-  bash bench/sdl_idle.sh "$dir/quib" 30 || echo "sdl idle: upload per tick above 1.5 lens squares"
+  bash bench/sdl_idle.sh "$dir/quib" 30 || echo "sdl idle: above its targets"
 fi

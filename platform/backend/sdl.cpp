@@ -5,6 +5,7 @@
 // sdl_audio (the sound device); this file holds the clock and the waits
 // that tie them together.
 #include <SDL.h>
+#include <poll.h>
 
 #include <csignal>
 
@@ -79,6 +80,7 @@ class Sdl final : public Backend {
     video_ = std::make_unique<sdl::Video>();
     if (!video_->Open(setup)) return false;
     start_ = SDL_GetTicks64();
+    event_fd_ = video_->EventFd();
     if (hosted_) {
       CatchEndSignals();
     } else if (o.saver_mode) {
@@ -99,8 +101,13 @@ class Sdl final : public Backend {
   void Present(Screen& screen) override { video_->Present(screen); }
 
   void Poll() override {
+    // The module asks at every message it takes, several times a tick; the
+    // host's events are read at most every few milliseconds, which no user
+    // notices and which keeps an idle saver idle.
+    uint64_t now = SDL_GetTicks64();
+    if (now - last_drain_ < 4) return;
     // A module that keeps busy without waiting still gets its screen shown.
-    if (SDL_GetTicks64() - video_->LastPresent() >= 16) Present(TheScreen());
+    if (now - video_->LastPresent() >= 16) Present(TheScreen());
     Drain();
   }
 
@@ -173,6 +180,12 @@ class Sdl final : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     input_.FlushKey();
+    last_drain_ = SDL_GetTicks64();
+    CheckEnd();
+  }
+
+  // A hosted saver's host ends it by a signal or by destroying its window.
+  void CheckEnd() {
     if (hosted_ && !end_sent_ && (g_end_signal || video_->Gone())) {
       end_sent_ = true;
       input_.End();
@@ -180,18 +193,34 @@ class Sdl final : public Backend {
   }
 
   // Waits up to `timeout_ms` for host events and delivers them; redraws a
-  // window the host has exposed.
+  // window the host has exposed. On X the wait is on the connection itself:
+  // SDL's own wait may fall back to looking every millisecond.
   void WaitEvents(int timeout_ms) {
+    if (event_fd_ >= 0) {
+      pollfd p{event_fd_, POLLIN, 0};
+      if (::poll(&p, 1, timeout_ms) > 0) {
+        Drain();
+      } else {
+        CheckEnd();
+      }
+      if (video_->NeedsRedraw()) Present(TheScreen());
+      return;
+    }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) Handle(e);
-    Drain();
+    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
+      Handle(e);
+      Drain();
+    } else {
+      CheckEnd();
+    }
     if (video_->NeedsRedraw()) Present(TheScreen());
   }
 
   std::unique_ptr<sdl::Video> video_;
   sdl::Input input_;
   sdl::Audio audio_;
-  uint64_t start_ = 0;
+  uint64_t start_ = 0, last_drain_ = 0;
+  int event_fd_ = -1;
   bool hosted_ = false;
   bool end_sent_ = false;
 };

@@ -3,9 +3,42 @@
 // takes), and is closed when the clip has played.
 #include "backend/sdl_audio.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace plat::sdl {
+namespace {
+
+// The sound libraries under SDL (ALSA above all) print their complaints to
+// standard error when there is no device; a saver without one plays
+// silently and says nothing. Standard error points to /dev/null while they
+// are set up.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(2);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, 2);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace
 
 bool Audio::Start(const SoundClip& clip) {
   Close();
@@ -15,6 +48,7 @@ bool Audio::Start(const SoundClip& clip) {
       (clip.bits_per_sample != 8 && clip.bits_per_sample != 16) ||
       clip.data.empty())
     return false;
+  QuietStderr quiet;
   if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     failed_ = true;
     return false;

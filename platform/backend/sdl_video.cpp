@@ -42,6 +42,17 @@ SDL_Rect Fit(int vw, int vh, int w, int h) {
   return r;
 }
 
+// Whether a tile of the screen differs from what the window shows.
+template <typename Shown>
+bool Differ(Screen& screen, int left, int top, int width, int bottom,
+            const Shown& shown) {
+  for (int y = top; y < bottom; ++y)
+    if (std::memcmp(screen.Row(y) + left, shown(left, y),
+                    static_cast<size_t>(width) * 4) != 0)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 Video::~Video() {
@@ -256,30 +267,63 @@ uint64_t Video::DrawSurface(Screen& screen,
     SDL_UpdateWindowSurface(window_);
     return static_cast<uint64_t>(s->w) * s->h * 4;
   }
-  std::vector<PixelRect> parts;
-  if (redraw_) {
-    parts.assign(1, view_);
-  } else {
-    parts = dirty;
-  }
-  std::vector<SDL_Rect> rects;
-  uint64_t bytes = 0;
   auto* base = static_cast<uint8_t*>(s->pixels);
   const int bpp = s->format->BytesPerPixel;
-  for (PixelRect r : parts) {
+  // The usual X visual keeps the screen's own 0x00RRGGBB words: the window's
+  // image then tells what it shows, and only tiles that differ from it go
+  // out (a moving lens changes its rim, not the whole square).
+  const bool same_layout = bpp == 4 && s->format->Rmask == 0xFF0000 &&
+                           s->format->Gmask == 0xFF00 &&
+                           s->format->Bmask == 0xFF;
+  auto shown = [&](int x, int y) {  // screen coordinates
+    return reinterpret_cast<uint32_t*>(
+        base + static_cast<size_t>(y - view_.top) * s->pitch +
+        static_cast<size_t>(x - view_.left) * 4);
+  };
+  std::vector<PixelRect> parts;
+  for (PixelRect r : redraw_ ? std::vector<PixelRect>{view_} : dirty) {
     r.left = std::max(r.left, view_.left);
     r.top = std::max(r.top, view_.top);
     r.right = std::min(r.right, view_.right);
     r.bottom = std::min(r.bottom, view_.bottom);
     if (r.Empty()) continue;
+    if (!same_layout || redraw_) {
+      parts.push_back(r);
+      continue;
+    }
+    constexpr int kTileW = 32, kTileH = 8;
+    for (int top = r.top; top < r.bottom; top += kTileH) {
+      int bottom = std::min(top + kTileH, r.bottom);
+      int run = -1;  // where the current run of changed tiles began
+      for (int left = r.left; left < r.right; left += kTileW) {
+        int width = std::min(kTileW, r.right - left);
+        bool changed = Differ(screen, left, top, width, bottom, shown);
+        if (changed && run < 0) run = left;
+        if (!changed && run >= 0) {
+          parts.push_back({run, top, left, bottom});
+          run = -1;
+        }
+      }
+      if (run >= 0) parts.push_back({run, top, r.right, bottom});
+    }
+  }
+  std::vector<SDL_Rect> rects;
+  uint64_t bytes = 0;
+  for (const PixelRect& r : parts) {
     SDL_Rect d{r.left - view_.left, r.top - view_.top, r.right - r.left,
                r.bottom - r.top};
-    SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888,
-                      screen.Row(r.top) + r.left, screen.Width() * 4,
-                      s->format->format,
-                      base + static_cast<size_t>(d.y) * s->pitch +
-                          static_cast<size_t>(d.x) * bpp,
-                      s->pitch);
+    if (same_layout) {
+      for (int y = r.top; y < r.bottom; ++y)
+        std::memcpy(shown(r.left, y), screen.Row(y) + r.left,
+                    static_cast<size_t>(d.w) * 4);
+    } else {
+      SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_RGB888,
+                        screen.Row(r.top) + r.left, screen.Width() * 4,
+                        s->format->format,
+                        base + static_cast<size_t>(d.y) * s->pitch +
+                            static_cast<size_t>(d.x) * bpp,
+                        s->pitch);
+    }
     rects.push_back(d);
     bytes += static_cast<uint64_t>(d.w) * d.h * 4;
   }
@@ -311,6 +355,8 @@ void Video::Handle(const SDL_Event& e) {
       return;
   }
 }
+
+int Video::EventFd() const { return window_ ? x11::ConnectionFd(window_) : -1; }
 
 void Video::WarpPointer(int x, int y) {
   // The pointer over a host's window is the host's.

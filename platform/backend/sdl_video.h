@@ -41,6 +41,9 @@ class Video {
   // The part of the screen the window shows.
   const PixelRect& View() const { return view_; }
 
+  // The descriptor that host events arrive on, or -1 when SDL alone knows.
+  int EventFd() const;
+
   void WarpPointer(int x, int y);
   void ShowPointer(bool visible);
   void TopLevelChanged(int l, int t, int r, int b, const std::string& caption);

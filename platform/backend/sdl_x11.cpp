@@ -45,6 +45,14 @@ bool GpuRendering(SDL_Window* window) {
          XQueryExtension(d, "NV-GLX", &op, &event, &error);
 }
 
+int ConnectionFd(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
 bool DesktopSize(int& width, int& height) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;

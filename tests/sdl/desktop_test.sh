@@ -145,8 +145,9 @@ fi
 [ -n "$quib_pid" ] && wait_exit 0
 
 # ---- the bounce sound: through the disk audio driver, and with no audio
-# device at all, where the sound still takes its length ----
-for audio in disk none; do
+# device at all (no driver; ALSA without its card), where the sound still
+# takes its length and nothing is said about it ----
+for audio in disk none alsa; do
   export QUIB_WINDIR="$tmp/sound-$audio"
   export QUIB_TRACE="$tmp/sound-$audio.trace"
   mkdir -p "$QUIB_WINDIR"
@@ -155,7 +156,7 @@ for audio in disk none; do
   [ "$audio" = none ] && driver=no-such-driver
   # A faster system tick brings the first bounce after about 1.5 s.
   QUIB_TICK_MS=10 SDL_AUDIODRIVER=$driver SDL_DISKAUDIOFILE="$tmp/audio.raw" \
-    start_quib /s
+    AUDIODEV=hw:99 start_quib /s
   if ! wait_for ' sound ' "$QUIB_TRACE" 20; then
     fail "sound ($audio): no bounce sound within 20 s"
     show_log "$QUIB_TRACE"
@@ -179,6 +180,10 @@ for audio in disk none; do
   echo "sound ($audio) at $played ms for $ms ms, exit at $ended ms"
   if [ -z "$ended" ] || [ $((ended - played)) -lt "$ms" ]; then
     fail "sound ($audio): the saver ended before the sound had played"
+  fi
+  if [ -s "$tmp/quib.log" ]; then
+    fail "sound ($audio): the saver printed something"
+    cat "$tmp/quib.log"
   fi
   if [ "$audio" = disk ]; then
     "$probe" samples "$tmp/audio.raw" "$src/resources/fan.wav" ||
