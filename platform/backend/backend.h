@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -49,6 +50,18 @@ struct SoundClip {
   uint32_t DurationMs() const;
 };
 
+// One visible top-level window of the platform, as a backend that gives
+// each its own host window shows it.
+struct TopWindow {
+  uint16_t id = 0;                               // the window's handle value
+  uint16_t owner = 0;                            // its owner's, 0 for none
+  int left = 0, top = 0, right = 0, bottom = 0;  // on the screen
+  bool active = false;
+  std::string caption;      // code page 1252
+  bool popup_menu = false;  // a menu that the platform opened over it
+  bool operator==(const TopWindow&) const = default;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -83,6 +96,9 @@ class Backend {
   // (code page 1252). A windowed backend may follow it.
   virtual void TopLevelChanged(int /*l*/, int /*t*/, int /*r*/, int /*b*/,
                                const std::string& /*caption*/) {}
+  // The visible top-level windows changed (places, stacking, captions, the
+  // active one): all of them, topmost first.
+  virtual void TopWindowsChanged(const std::vector<TopWindow>& /*windows*/) {}
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const RuntimeOptions& options);

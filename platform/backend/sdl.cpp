@@ -17,6 +17,7 @@
 
 #include "backend/backend.h"
 #include "backend/sdl_audio.h"
+#include "backend/sdl_hosts.h"
 #include "backend/sdl_input.h"
 #include "backend/sdl_video.h"
 #include "core/runtime.h"
@@ -59,6 +60,7 @@ class Sdl final : public Backend {
     // end the process with at its quit: the process ends now anyway, and
     // closes the connection itself.
     bool gone = video_ && video_->Gone();
+    hosts_.reset();
     video_.reset();
     if (!gone) SDL_Quit();
   }
@@ -71,6 +73,13 @@ class Sdl final : public Backend {
       std::fprintf(stderr,
                    "quib: QUIB_SCRIPT drives the headless backend only "
                    "(QUIB_BACKEND=headless); on the display it is not read\n");
+    if (!o.saver_mode && !o.screen_given) {
+      // The settings: a host window for each of the platform's windows.
+      hosts_ = std::make_unique<sdl::Hosts>();
+      if (!hosts_->Open()) return false;
+      start_ = SDL_GetTicks64();
+      return true;
+    }
     sdl::VideoSetup setup;
     setup.saver = o.saver_mode;
     setup.windowed = o.screen_given && !hosted_;
@@ -98,7 +107,10 @@ class Sdl final : public Backend {
     return static_cast<uint32_t>(SDL_GetTicks64() - start_);
   }
 
-  void Present(Screen& screen) override { video_->Present(screen); }
+  void Present(Screen& screen) override {
+    if (hosts_) return hosts_->Present(screen);
+    video_->Present(screen);
+  }
 
   void Poll() override {
     // The module asks at every message it takes, several times a tick; the
@@ -107,7 +119,8 @@ class Sdl final : public Backend {
     uint64_t now = SDL_GetTicks64();
     if (now - last_drain_ < 4) return;
     // A module that keeps busy without waiting still gets its screen shown.
-    if (now - video_->LastPresent() >= 16) Present(TheScreen());
+    uint64_t last = hosts_ ? hosts_->LastPresent() : video_->LastPresent();
+    if (now - last >= 16) Present(TheScreen());
     Drain();
   }
 
@@ -156,21 +169,37 @@ class Sdl final : public Backend {
 
   void WarpPointer(int x, int y) override {
     if (hosted_) return;
-    video_->WarpPointer(x, y);
+    if (hosts_) {
+      hosts_->WarpPointer(x, y);
+    } else {
+      video_->WarpPointer(x, y);
+    }
     input_.Warped(x, y);
   }
 
-  void ShowPointer(bool visible) override { video_->ShowPointer(visible); }
+  void ShowPointer(bool visible) override {
+    if (hosts_) return hosts_->ShowPointer(visible);
+    video_->ShowPointer(visible);
+  }
 
   void TopLevelChanged(int l, int t, int r, int b,
                        const std::string& caption) override {
-    video_->TopLevelChanged(l, t, r, b, caption);
+    if (video_) video_->TopLevelChanged(l, t, r, b, caption);
+  }
+
+  void TopWindowsChanged(const std::vector<TopWindow>& windows) override {
+    if (hosts_) hosts_->Follow(windows);
   }
 
  private:
   // A hosted saver takes no input: its host owns the keyboard and the
   // pointer, and locks the screen itself.
   void Handle(const SDL_Event& e) {
+    if (hosts_) {
+      hosts_->Handle(e);
+      if (!hosts_->OwnFocusMove(e)) input_.Handle(e, hosts_->ViewOf(e));
+      return;
+    }
     video_->Handle(e);
     if (!hosted_) input_.Handle(e, video_->View());
   }
@@ -180,6 +209,13 @@ class Sdl final : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     input_.FlushKey();
+    int x = 0, y = 0;
+    if (hosts_ && hosts_->PointerMoved(x, y)) {
+      // A move the host did not report, as one that it did.
+      SDL_Event m{};
+      m.type = SDL_MOUSEMOTION;
+      input_.Handle(m, PixelRect{x, y, x + 1, y + 1});
+    }
     last_drain_ = SDL_GetTicks64();
     CheckEnd();
   }
@@ -196,6 +232,8 @@ class Sdl final : public Backend {
   // window the host has exposed. On X the wait is on the connection itself:
   // SDL's own wait may fall back to looking every millisecond.
   void WaitEvents(int timeout_ms) {
+    // A drag is followed by asking where the pointer is.
+    if (hosts_ && hosts_->ButtonHeld()) timeout_ms = std::min(timeout_ms, 15);
     if (event_fd_ >= 0) {
       pollfd p{event_fd_, POLLIN, 0};
       if (::poll(&p, 1, timeout_ms) > 0) {
@@ -203,20 +241,22 @@ class Sdl final : public Backend {
       } else {
         CheckEnd();
       }
-      if (video_->NeedsRedraw()) Present(TheScreen());
+      if (NeedsRedraw()) Present(TheScreen());
       return;
     }
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, timeout_ms)) {
-      Handle(e);
-      Drain();
-    } else {
-      CheckEnd();
-    }
-    if (video_->NeedsRedraw()) Present(TheScreen());
+    if (SDL_WaitEventTimeout(&e, timeout_ms)) Handle(e);
+    // Also after a timeout: the end's checks, a drag's pointer.
+    Drain();
+    if (NeedsRedraw()) Present(TheScreen());
+  }
+
+  bool NeedsRedraw() const {
+    return hosts_ ? hosts_->NeedsRedraw() : video_->NeedsRedraw();
   }
 
   std::unique_ptr<sdl::Video> video_;
+  std::unique_ptr<sdl::Hosts> hosts_;  // instead of video_ for the settings
   sdl::Input input_;
   sdl::Audio audio_;
   uint64_t start_ = 0, last_drain_ = 0;

@@ -125,6 +125,10 @@ HWND CommandTarget(HWND h) {
 // Activation without the refusal a window may answer: used when the
 // active window goes away.
 void DoActivate(HWND hwnd, int how, bool may_refuse) {
+  // Whichever way it ends, the backend learns the active window.
+  struct Tell {
+    ~Tell() { NotifyTopLevel(); }
+  } tell;
   HWND old = g_state.active;
   if (old == hwnd) {
     if (hwnd) RaiseTopLevel(hwnd);

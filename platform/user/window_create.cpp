@@ -199,5 +199,6 @@ BOOL DestroyWindow(HWND hwnd) {
   }
   DestroyTree(hwnd);
   LayoutChanged();
+  NotifyTopLevel();
   return TRUE;
 }

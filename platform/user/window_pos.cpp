@@ -20,9 +20,36 @@ void TraceRect(trace::Line& line, const Rect& r) {
 namespace {
 Rect g_told_rect;  // what the backend was told last
 std::string g_told_caption;
+std::vector<TopWindow> g_told_windows;
 }  // namespace
 
+// Tells a backend with host windows of its own every visible top-level
+// window, when any of them changed.
+void NotifyTopWindows() {
+  std::vector<TopWindow> all;
+  for (HWND h : TopLevel()) {
+    Window* w = Get(h);
+    if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
+    Rect r = ScreenRect(*w);
+    TopWindow t;
+    t.id = h.value;
+    t.owner = w->owner.value;
+    t.left = r.left;
+    t.top = r.top;
+    t.right = r.right;
+    t.bottom = r.bottom;
+    t.active = S().active == h;
+    t.caption = w->text;
+    t.popup_menu = w->cls && w->cls->name == "#32768";
+    all.push_back(std::move(t));
+  }
+  if (all == g_told_windows) return;
+  g_told_windows = all;
+  TheBackend().TopWindowsChanged(all);
+}
+
 void NotifyTopLevel() {
+  NotifyTopWindows();
   Rect& last_rect = g_told_rect;
   std::string& last_caption = g_told_caption;
   Rect all;
@@ -84,6 +111,7 @@ void Subtract(std::vector<PixelRect>& parts, const Rect& cut) {
 void ResetToldTopLevel() {
   g_told_rect = {};
   g_told_caption.clear();
+  g_told_windows.clear();
 }
 
 Rect FrameInsets(DWORD style, DWORD exstyle) {
@@ -294,7 +322,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
   w = Get(hwnd);
   if (!w) return TRUE;
   if (moved || sized || zorder) LayoutChanged();
-  if (IsTopLevel(*w) && (moved || sized)) NotifyTopLevel();
+  if (IsTopLevel(*w) && (moved || sized || zorder)) NotifyTopLevel();
   if (flags & SWP_SHOWWINDOW) {
     ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   } else if (!(flags & SWP_NOACTIVATE) && !(flags & SWP_HIDEWINDOW) &&
