@@ -19,6 +19,8 @@ namespace {
 // Focus moves between our own host windows come within this time of the
 // platform asking for them.
 constexpr uint64_t kOwnFocusMs = 500;
+// Keys the host replays to a window that gained the focus come at once.
+constexpr uint32_t kReplayedKeysMs = 10;
 
 // Where the pointer is on the desktop now, asked of the X server: SDL's
 // own answer may be that of an earlier event, and the event's window may
@@ -77,6 +79,12 @@ bool Hosts::Open() {
                  SDL_GetError());
     return false;
   }
+  // The software renderer draws straight into the X window: no GL driver
+  // is loaded for a few small dialogs.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A window the platform shows is not given the keyboard by showing it:
+  // the keys follow the platform's active window (a menu takes none).
+  SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
   origin_x_ = all.x;
   origin_y_ = all.y;
   TheScreen().Resize(std::min(all.w, 16384), std::min(all.h, 16384));
@@ -105,8 +113,7 @@ bool Hosts::Make(Host& h, SDL_Window* owner) {
     std::fprintf(stderr, "quib: no host window: %s\n", SDL_GetError());
     return false;
   }
-  // Small windows of flat colour: the software renderer is quick enough
-  // and needs no GPU.
+  // Small windows of flat colour: the software renderer is quick enough.
   h.renderer = SDL_CreateRenderer(h.window, -1, SDL_RENDERER_SOFTWARE);
   if (!h.renderer) h.renderer = SDL_CreateRenderer(h.window, -1, 0);
   if (!h.renderer) {
@@ -130,7 +137,7 @@ void Hosts::Place(Host& h, const TopWindow& t) {
   }
   if (t.caption != was.caption)
     SDL_SetWindowTitle(h.window, cp1252::ToUtf8(t.caption).c_str());
-  if (t.active != was.active) restack_ = true;
+  if (t.active != was.active) refocus_ = true;
   h.top = t;
 }
 
@@ -219,14 +226,25 @@ void Hosts::Present(Screen& screen) {
     Draw(**it, screen, dirty);
   last_present_ = SDL_GetTicks64();
   redraw_ = false;
-  if (!restack_) return;
-  restack_ = false;
-  for (auto it = hosts_.rbegin(); it != hosts_.rend(); ++it)
-    if ((*it)->shown) SDL_RaiseWindow((*it)->window);
+  if (restack_) {
+    restack_ = false;
+    refocus_ = true;
+    // Bottom first, each raised above the last. A menu is mapped above
+    // the others already, and raising it would take the keyboard's focus.
+    for (auto it = hosts_.rbegin(); it != hosts_.rend(); ++it)
+      if ((*it)->shown && !(*it)->top.popup_menu)
+        SDL_RaiseWindow((*it)->window);
+  }
+  if (!refocus_) return;
+  refocus_ = false;
   for (const auto& h : hosts_) {
     if (!h->top.active || !h->shown) continue;
-    SDL_SetWindowInputFocus(h->window);
-    focus_moved_at_ = SDL_GetTicks64();
+    // The keys go where the platform's active window is. A focus moved
+    // to where it is already would make the host report the keys held.
+    if (SDL_GetKeyboardFocus() != h->window) {
+      SDL_SetWindowInputFocus(h->window);
+      focus_moved_at_ = SDL_GetTicks64();
+    }
   }
 }
 
@@ -294,9 +312,18 @@ bool Hosts::PointerMoved(int& x, int& y) {
 }
 
 bool Hosts::OwnFocusMove(const SDL_Event& e) {
+  // A window that gains the keyboard gets the keys the host believes held
+  // as fresh presses and releases: after a move between our own windows
+  // they are no input (a menu would take such an Alt for the user's).
+  if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) &&
+      SDL_TICKS_PASSED(quiet_until_, e.key.timestamp))
+    return true;
   if (e.type != SDL_WINDOWEVENT) return false;
   if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-    if (focus_ours_) return true;
+    if (focus_ours_) {
+      quiet_until_ = e.window.timestamp + kReplayedKeysMs;
+      return true;
+    }
     focus_ours_ = true;
     return false;
   }

@@ -38,8 +38,9 @@ class Hosts {
   // that moves under the pointer does not shift it).
   PixelRect ViewOf(const SDL_Event& e) const;
 
-  // True for a focus event between two host windows of ours: the platform
-  // keeps its activation, as it moved the focus itself.
+  // True for a focus event between two host windows of ours (the platform
+  // keeps its activation, as it moved the focus itself) and for the keys
+  // the host replays after such a move.
   bool OwnFocusMove(const SDL_Event& e);
 
   // While a button is held (a drag may move a host window under the
@@ -71,9 +72,11 @@ class Hosts {
   std::vector<std::unique_ptr<Host>> hosts_;  // topmost first
   int origin_x_ = 0, origin_y_ = 0;  // the desktop's place of screen (0, 0)
   bool redraw_ = false;
-  bool restack_ = false;
+  bool restack_ = false;     // the stacking order changed
+  bool refocus_ = false;     // the active window changed
   bool focus_ours_ = false;  // the platform was told it has the focus
   uint64_t focus_moved_at_ = 0;
+  uint32_t quiet_until_ = 0;  // keys replayed by a focus move end here
   mutable int seen_x_ = -1, seen_y_ = -1;  // the pointer as last delivered
   bool pointer_visible_ = true;
   uint64_t last_present_ = 0;

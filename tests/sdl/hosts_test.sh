@@ -70,6 +70,18 @@ wait_for() {
   return 1
 }
 
+# menus: how many system menus were opened so far.
+menus() { grep -c 'window-create.*class="#32768"' "$trace"; }
+
+# wait_menu N: until the Nth menu is open.
+wait_menu() {
+  for _ in $(seq 100); do
+    [ "$(menus)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_exit SECONDS: the exit code in $code (999 when quib had to be killed).
 wait_exit() {
   for _ in $(seq $(($1 * 10))); do
@@ -178,7 +190,8 @@ else
 
     # The system menu on a click of its box; "Schließen" at its bottom.
     xdotool mousemove $((l + 40 + 12)) $((t + 30 + 12)) click 1
-    sleep 0.5
+    wait_menu 1 || fail "a click on the box opened no menu"
+    sleep 0.3
     menu=$(hosts | awk '$5 == "" || NF == 4' | head -n 1)
     if [ -z "$menu" ]; then
       fail "no menu window: $(hosts)"
@@ -192,15 +205,17 @@ else
   fi
   # Alt+Space on the settings dialog, then Up to "Schließen" and Return.
   sleep 0.5
+  opened=$(menus)
   xdotool key alt+space
-  sleep 0.4
+  wait_menu $((opened + 1)) || fail "Alt+Space opened no menu"
+  sleep 0.3
   xdotool key Up Return
   wait_exit 10
   [ "$code" = 1 ] || fail "settings: exit code $code, not 1"
   grep -q 'dialog-end id=2003 result=0' "$trace" ||
     fail "Alt+Space and Schließen did not cancel the settings dialog"
   grep -q 'profile-write.*key="Sound"' "$trace" &&
-    fail "closing the settings wrote the switches"
+    { fail "closing the settings wrote the switches"; grep -E "profile-write|dialog-|32768|help" "$trace"; }
 fi
 
 # ---- a double-click on the box closes ----
