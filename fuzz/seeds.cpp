@@ -237,6 +237,16 @@ int main(int argc, char** argv) {
         "[other]\ny=2");
   Write("profile", "empty.ini", "");
 
+  // Command lines, then after a NUL the XScreenSaver window.
+  Write("cmdline", "saver.txt", "/s");
+  Write("cmdline", "hosted.txt", std::string("-window-id 0x1a00007 --preview"));
+  Write("cmdline", "root.txt",
+        std::string("-root\0"
+                    "0x400001",
+                    14));
+  Write("cmdline", "quibdib.txt",
+        "crop \"my picture.bmp\" out\\\"x.bmp 10 20 300 65535");
+
   // Scripts.
   Write("script", "every-command.script",
         "# every command\nwait 100\nmove 10 20\ndown left\nup left\n"
