@@ -472,6 +472,10 @@ class Headless final : public Backend {
   void Present(Screen&) override {}
   void Poll() override {}
   bool Finished() override { return finished_; }
+  void TopWindowsChanged(const std::vector<TopWindow>& windows) override {
+    top_windows = windows;
+  }
+  std::vector<TopWindow> top_windows;
 
   void Wait(uint32_t deadline) override {
     if (finished_) return;
@@ -604,6 +608,11 @@ void SetExitAtLimit(bool on) { g_exit_at_limit = on; }
 bool ScriptDone() { return !g_current || g_current->Done(); }
 bool LimitReached() { return g_current && g_current->limit_reached; }
 const std::string& ScriptError() { return g_script_error; }
+
+const std::vector<TopWindow>& TopWindows() {
+  static const std::vector<TopWindow> kNone;
+  return g_current ? g_current->top_windows : kNone;
+}
 
 bool WriteSnapshot(const std::string& path, std::string* error) {
   std::string why;

@@ -38,6 +38,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "backend/backend.h"
 
 namespace plat::headless {
 
@@ -61,6 +64,10 @@ bool LimitReached();
 // The message of a QUIB_SCRIPT file that could not be read or parsed at
 // start ("" when it was fine); the host stops the run with exit code 2.
 const std::string& ScriptError();
+
+// What the platform last told the backend of its visible top-level
+// windows (TopWindowsChanged), topmost first.
+const std::vector<TopWindow>& TopWindows();
 
 // Writes the screen as it is now to a .png or .bmp file; false when the
 // name or the write fails.
