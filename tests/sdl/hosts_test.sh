@@ -20,13 +20,9 @@ done
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-hosts.XXXXXX")
 xvfb_pid=
 quib_pid=
-failed=0
 
 cleanup() {
-  if [ -n "$quib_pid" ] && kill -0 "$quib_pid" 2>/dev/null; then
-    kill -KILL "$quib_pid" 2>/dev/null
-    wait "$quib_pid" 2>/dev/null
-  fi
+  stop_quib
   if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -36,12 +32,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-fail() {
-  echo "FAIL: $*"
-  failed=1
-}
-
 source "$src/tests/sdl/xvfb.sh"
+source "$src/tests/sdl/quib_run.sh"
 if ! start_xvfb 1024x768 "$tmp"; then
   echo "FAIL: Xvfb did not start"
   cat "$tmp/xvfb.log"
@@ -57,17 +49,7 @@ start_settings() {
   trace="$tmp/$1.trace"
   export QUIB_TRACE=$trace
   mkdir -p "$QUIB_WINDIR"
-  (cd "$tmp" && exec "$quib" /c) >"$tmp/$1.log" 2>&1 &
-  quib_pid=$!
-}
-
-# wait_for PATTERN [SECONDS]: until the trace has a line matching PATTERN.
-wait_for() {
-  for _ in $(seq $((${2:-10} * 10))); do
-    grep -q "$1" "$trace" 2>/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
+  start_quib /c
 }
 
 # menus: how many system menus were opened so far.
@@ -80,23 +62,6 @@ wait_menu() {
     sleep 0.1
   done
   return 1
-}
-
-# wait_exit SECONDS: the exit code in $code (999 when quib had to be killed).
-wait_exit() {
-  for _ in $(seq $(($1 * 10))); do
-    kill -0 "$quib_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$quib_pid" 2>/dev/null; then
-    kill -KILL "$quib_pid" 2>/dev/null
-    wait "$quib_pid" 2>/dev/null
-    code=999
-  else
-    wait "$quib_pid"
-    code=$?
-  fi
-  quib_pid=
 }
 
 # field LINE KEY: the value of KEY=... in a trace line.
@@ -136,9 +101,9 @@ black() {
 
 # ---- the settings dialog, then the change-password dialog and its help ----
 start_settings three
-if ! wait_for 'dialog-shown id=2003'; then
+if ! wait_for 'dialog-shown id=2003' "$trace" 10; then
   fail "no settings dialog"
-  cat "$tmp/three.log"
+  show_log "$trace"
 else
   sleep 0.5
   settings=$(shown 2003)
@@ -150,12 +115,12 @@ else
   sleep 0.3
   IFS=, read -r bl bt _ _ <<<"$(created '&Kennwort einstellen...')"
   xdotool mousemove $((bl + 10)) $((bt + 8)) click 1
-  if ! wait_for 'dialog-shown id=2000'; then
+  if ! wait_for 'dialog-shown id=2000' "$trace" 10; then
     fail "no change-password dialog"
   else
     sleep 0.3
     xdotool key F1
-    wait_for 'help command=HELP_CONTEXT' || fail "no help"
+    wait_for 'help command=HELP_CONTEXT' "$trace" 10 || fail "no help"
     sleep 0.8
     change=$(shown 2000)
     [ "$(hosts | wc -l)" = 3 ] || fail "three windows, host windows: $(hosts)"
@@ -199,7 +164,7 @@ else
     else
       read -r mx my mw mh <<<"$menu"
       xdotool mousemove $((mx + 20)) $((my + mh - 6)) click 1
-      wait_for 'dialog-end id=2000 result=0' 5 ||
+      wait_for 'dialog-end id=2000 result=0' "$trace" 5 ||
         fail "Schließen did not cancel the change-password dialog"
     fi
   fi
@@ -220,7 +185,7 @@ fi
 
 # ---- a double-click on the box closes ----
 start_settings double
-if ! wait_for 'dialog-shown id=2003'; then
+if ! wait_for 'dialog-shown id=2003' "$trace" 10; then
   fail "no settings dialog (double-click)"
 else
   sleep 0.5
