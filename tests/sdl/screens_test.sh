@@ -118,6 +118,44 @@ clean_end() {
   }
 }
 
+# fanfare_then_move WHAT: with the music on, the lens travels between the
+# fanfares (three silent ticks at least from one edge to the next), and a
+# pointer move after a fanfare ends the saver: the first move after one is
+# the baseline, one after the next ends it.
+fanfare_then_move() {
+  if ! wait_for ' sound ' "$QUIB_TRACE" 15; then
+    fail "$1: no fanfare"
+    show_log "$QUIB_TRACE"
+    return
+  fi
+  sleep 1
+  # Absolute moves: Xephyr under Xinerama does not move the pointer by
+  # relative ones.
+  local X Y
+  eval "$(xdotool getmouselocation --shell)"
+  xdotool mousemove $((X + 1)) "$Y"
+  local n=0
+  while [ "$(grep -c ' sound ' "$QUIB_TRACE")" -lt 2 ] && [ "$n" -lt 150 ]; do
+    sleep 0.1
+    n=$((n + 1))
+  done
+  sleep 1
+  xdotool mousemove $((X + 301)) "$Y"
+  wait_exit 20
+  [ "$code" = 0 ] || {
+    fail "$1: a move after the fanfare did not end the saver ($code)"
+    show_log "$QUIB_TRACE"
+  }
+  local times first second
+  times=$(awk '$2 == "sound" { print $1 }' "$QUIB_TRACE")
+  echo "$1: fanfares at" $times
+  read -r first second _ <<<"$(echo $times)"
+  # The fanfare lasts 7760 ms.
+  if [ -z "${second:-}" ] || [ $((second - first)) -lt $((7760 + 150)) ]; then
+    fail "$1: the lens did not travel between the fanfares"
+  fi
+}
+
 # ---- no display: one line, exit code 1 ----
 for mode in /s /c; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$quib" "$mode" \
@@ -216,44 +254,14 @@ else
   fail "preview: the test's window was not made"
 fi
 
-# ---- more than three times as wide as high, music on ----
-# The lens fits: it travels between the fanfares, and a pointer move after
-# a fanfare ends the saver.
+# ---- more than three times as wide as high, music on: the lens fits ----
 new_display 3840x1080
 export QUIB_WINDIR="$tmp/wide"
 export QUIB_TRACE="$tmp/wide.trace"
 mkdir -p "$QUIB_WINDIR"
 printf '[ScreenSaver.Quib]\r\nSound=1\r\n' >"$QUIB_WINDIR/control.ini"
 SDL_AUDIODRIVER=dummy start_quib /s
-if ! wait_for ' sound ' "$QUIB_TRACE" 15; then
-  fail "wide: no fanfare"
-  show_log "$QUIB_TRACE"
-else
-  # The first move after the fanfare is the baseline; one after the next
-  # fanfare ends the saver.
-  sleep 1
-  xdotool mousemove_relative 1 0
-  n=0
-  while [ "$(grep -c ' sound ' "$QUIB_TRACE")" -lt 2 ] && [ "$n" -lt 150 ]; do
-    sleep 0.1
-    n=$((n + 1))
-  done
-  sleep 1
-  xdotool mousemove_relative 300 0
-  wait_exit 20
-  [ "$code" = 0 ] || {
-    fail "wide: a move after the fanfare did not end the saver ($code)"
-    show_log "$QUIB_TRACE"
-  }
-  times=$(awk '$2 == "sound" { print $1 }' "$QUIB_TRACE")
-  echo "wide: fanfares at" $times
-  read -r first second _ <<<"$(echo $times)"
-  # The fanfare lasts 7760 ms; the lens makes three silent ticks before
-  # the next bounce.
-  if [ -z "${second:-}" ] || [ $((second - first)) -lt $((7760 + 150)) ]; then
-    fail "wide: the lens did not travel between the fanfares"
-  fi
-fi
+fanfare_then_move wide
 stop_quib
 
 # ---- two screens side by side: Xephyr with Xinerama inside an Xvfb ----
@@ -317,6 +325,14 @@ else
     wait_exit 10
     clean_end "two screens" "$QUIB_TRACE"
   fi
+  stop_quib
+
+  export QUIB_WINDIR="$tmp/two-music"
+  export QUIB_TRACE="$tmp/two-music.trace"
+  mkdir -p "$QUIB_WINDIR"
+  printf '[ScreenSaver.Quib]\r\nSound=1\r\n' >"$QUIB_WINDIR/control.ini"
+  SDL_AUDIODRIVER=dummy start_quib /s
+  fanfare_then_move "two screens"
   stop_quib
 fi
 
