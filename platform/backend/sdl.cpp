@@ -236,7 +236,7 @@ class Sdl final : public Backend {
     if (hosts_ && hosts_->ButtonHeld()) timeout_ms = std::min(timeout_ms, 15);
     if (event_fd_ >= 0) {
       pollfd p{event_fd_, POLLIN, 0};
-      if (::poll(&p, 1, timeout_ms) > 0) {
+      if (video_->EventsWaiting() || ::poll(&p, 1, timeout_ms) > 0) {
         Drain();
       } else {
         CheckEnd();

@@ -358,6 +358,11 @@ void Video::Handle(const SDL_Event& e) {
 
 int Video::EventFd() const { return window_ ? x11::ConnectionFd(window_) : -1; }
 
+bool Video::EventsWaiting() const {
+  return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+         (window_ && x11::EventsQueued(window_));
+}
+
 void Video::WarpPointer(int x, int y) {
   // The pointer over a host's window is the host's.
   if (setup_.hosted) return;

@@ -43,6 +43,8 @@ class Video {
 
   // The descriptor that host events arrive on, or -1 when SDL alone knows.
   int EventFd() const;
+  // Events that SDL or Xlib hold already, which the descriptor misses.
+  bool EventsWaiting() const;
 
   void WarpPointer(int x, int y);
   void ShowPointer(bool visible);

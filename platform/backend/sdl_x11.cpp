@@ -53,6 +53,14 @@ int ConnectionFd(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
+bool EventsQueued(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  return XEventsQueued(info.info.x11.display, QueuedAlready) > 0;
+}
+
 bool DesktopSize(int& width, int& height) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return false;

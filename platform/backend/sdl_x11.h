@@ -20,8 +20,11 @@ bool GpuRendering(SDL_Window* window);
 // connection of its own. False when no X display answers.
 bool DesktopSize(int& width, int& height);
 
-// The X connection's descriptor behind the window, or -1 off X.
+// The X connection's descriptor behind the window, or -1 off X; and
+// whether events already wait in Xlib's queue, read while waiting for a
+// reply, which the descriptor no longer tells of.
 int ConnectionFd(SDL_Window* window);
+bool EventsQueued(SDL_Window* window);
 
 // Looks up the host's window on the display DISPLAY names; `id` 0 asks for
 // the root window and comes back as its number. False with `error` when the
