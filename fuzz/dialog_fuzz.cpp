@@ -1,7 +1,8 @@
 // Dialog templates through the dialog manager: the input is the bytes of a
 // dialog resource, run with DialogBox while scripted keys move the focus,
-// type, press buttons and close it. Whatever the template, the dialog ends,
-// and its windows, font and state are gone when DialogBox returns.
+// type, press buttons and close it, then made modeless with CreateDialog
+// and destroyed. Whatever the template, the dialog ends, and its windows,
+// font and state are gone with it.
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       "key TAB\ntype a1\nkey shift+TAB\nkey SPACE\nkey DOWN\nkey alt+F4\n"
       "key RETURN\nkey ESCAPE\n");
   DialogBox(HINSTANCE(1), MAKEINTRESOURCE(1), HWND(), FuzzDlgProc);
+  HWND modeless =
+      CreateDialog(HINSTANCE(1), MAKEINTRESOURCE(1), HWND(), FuzzDlgProc);
+  if (modeless) DestroyWindow(modeless);
   // No dialog state outlives its window.
   for (uint16_t h = 1; h < 512; ++h)
     if (!IsWindow(HWND(h))) FUZZ_CHECK(!plat::dialogs::IsDialogWindow(HWND(h)));

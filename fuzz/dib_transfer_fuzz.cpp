@@ -1,7 +1,8 @@
 // The DIB transfers on a fuzzed packed DIB in a global block (header,
 // colour table and bits; BI_RGB, BI_RLE8, BI_RLE4): CreateDIBitmap with and
-// without its bits, SetDIBitsToDevice and StretchDIBits into a memory DC of
-// each device format, GetDIBits back into the block. Positions, sizes, scan
+// without its bits, SetDIBits into those and a bitmap of each device
+// format, SetDIBitsToDevice and StretchDIBits into a memory DC of each
+// device format, GetDIBits back into the block. Positions, sizes, scan
 // lines and the raster operation come from the input's last bytes.
 #include "fuzz_support.h"
 
@@ -55,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UINT scans = p.Byte();
   SetDIBitsToDevice(mem, x, y, w, h, xs, ys, start, scans, bits, info, usage);
   SetDIBitsToDevice(screen, x, y, w, h, 0, 0, 0, 0x7FFF, bits, info, usage);
+  if (bare) SetDIBits(screen, bare, start, scans, bits, info, usage);
+  SetDIBits(mem, target, start, scans, bits, info, usage);
   int ws = p.Range(-2, 120), hs = p.Range(-2, 120);
   DWORD rop = kRops[p.Byte() % 10];
   int wd = p.Int16() % 200, hd = p.Int16() % 200;

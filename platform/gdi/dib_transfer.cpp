@@ -681,6 +681,28 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   return AddBitmap(std::move(bmp));
 }
 
+// Sets scan lines of a device bitmap from a DIB of its size: the DIB's
+// lower left corner is the bitmap's, scan line 0 its bottom row.
+int SetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
+              const void FAR* bits, const BITMAPINFO FAR* info, UINT usage) {
+  DcRecord* r = GetDc(dc);
+  BitmapRecord* b = GetBitmap(bmp);
+  if (!r || !b || numScans == 0) return 0;
+  dib::PixelSource src;
+  if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
+  const dib::Format& sf = src.format();
+  Surface& s = b->surface;
+  std::vector<PixelRect> clip{Bounds(s)};
+  Dest d;
+  d.surface = &s;
+  d.clip = clip;
+  d.dc = r;
+  if (!Copy(d, src, 0, b->Height() - sf.height, sf.width, sf.height, 0, 0,
+            sf.width, sf.height, SRCCOPY))
+    return 0;
+  return static_cast<int>(src.Rows());
+}
+
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
                       int xSrc, int ySrc, UINT startScan, UINT numScans,
                       const void FAR* bits, const BITMAPINFO FAR* info,

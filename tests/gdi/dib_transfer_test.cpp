@@ -596,6 +596,45 @@ TEST_F(DibTransfer, SetDIBitsToDeviceDrawsScanLinesAndClips) {
   FreeDib(src);
 }
 
+// SetDIBits writes the scan lines it is given into a bitmap, the DIB's
+// lower left corner at the bitmap's, and leaves the other rows alone.
+TEST_F(DibTransfer, SetDIBitsWritesScanLinesFromTheBottom) {
+  auto table = Table256();
+  std::vector<uint32_t> idx(3 * 4);
+  for (int i = 0; i < 12; ++i) idx[i] = static_cast<uint32_t>(20 + i);
+  PackedDib src = MakeDib(3, 4, 8, table, Pack(3, 4, 8, idx));
+  HDC screen = GetDC(HWND());
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 3, 6);  // two rows taller
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, HGDIOBJ(bmp));
+  PatBlt(mem, 0, 0, 3, 6, WHITENESS);
+  SelectObject(mem, old);
+  EXPECT_EQ(SetDIBits(screen, bmp, 1, 2, src.bits() + Stride(3, 8), src.info(),
+                      DIB_RGB_COLORS),
+            2);
+  EXPECT_EQ(
+      SetDIBits(screen, bmp, 4, 1, src.bits(), src.info(), DIB_RGB_COLORS),
+      0);  // past the DIB's last scan line
+  EXPECT_EQ(SetDIBits(screen, HBITMAP(), 0, 4, src.bits(), src.info(),
+                      DIB_RGB_COLORS),
+            0);
+  auto rgb = [&](int i) {
+    uint32_t c = table[static_cast<size_t>(i)];
+    return RGB(c >> 16, (c >> 8) & 255, c & 255);
+  };
+  SelectObject(mem, HGDIOBJ(bmp));
+  EXPECT_EQ(GetPixel(mem, 0, 1), gditest::kWhite);  // above the DIB
+  EXPECT_EQ(GetPixel(mem, 0, 2), gditest::kWhite);  // line 3: not given
+  EXPECT_EQ(GetPixel(mem, 0, 3), rgb(20 + 6));      // line 2, column 0
+  EXPECT_EQ(GetPixel(mem, 2, 4), rgb(20 + 5));      // line 1, column 2
+  EXPECT_EQ(GetPixel(mem, 1, 5), gditest::kWhite);  // line 0: not given
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(HGDIOBJ(bmp));
+  ReleaseDC(HWND(), screen);
+  FreeDib(src);
+}
+
 // Headers that would reach outside their block fail with 0, and nothing
 // is written.
 TEST_F(DibTransfer, RefusesWhatReachesOutsideItsBlock) {

@@ -353,6 +353,8 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
                        UINT usage);
 int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
               void FAR* bits, BITMAPINFO FAR* info, UINT usage);
+int SetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
+              const void FAR* bits, const BITMAPINFO FAR* info, UINT usage);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, int width, int height,
                       int xSrc, int ySrc, UINT startScan, UINT numScans,
                       const void FAR* bits, const BITMAPINFO FAR* info,
