@@ -29,7 +29,7 @@ struct Layout {
   DWORD compression = BI_RGB;
   DWORD clrUsed = 0;
   DWORD entries = 256;
-  std::vector<BYTE> data;
+  std::vector<BYTE> data{};
 };
 
 DWORD Stride(DWORD width, WORD bits) { return (width * bits + 31) / 32 * 4; }
@@ -79,7 +79,8 @@ void Put(BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y, DWORD v) {
   BYTE* row = bits + y * Stride(width, bpp);
   switch (bpp) {
     case 1:
-      row[x / 8] = BYTE(row[x / 8] & ~(0x80 >> x % 8) | (v & 1) << (7 - x % 8));
+      row[x / 8] =
+          BYTE((row[x / 8] & ~(0x80 >> x % 8)) | (v & 1) << (7 - x % 8));
       return;
     case 4:
       row[x / 2] = BYTE(x % 2 ? (row[x / 2] & 0xF0) | (v & 15)
@@ -365,7 +366,7 @@ TEST_F(CropRLETest, ExpansionDecodesEveryCode) {
     HGLOBAL src = Make({.width = 8,
                         .height = 2,
                         .bits = c.bits,
-                        .compression = c.bits == 4 ? DWORD(BI_RLE4) : BI_RLE8,
+                        .compression = DWORD(c.bits == 4 ? BI_RLE4 : BI_RLE8),
                         .entries = 1u << c.bits,
                         .data = c.data});
     Kept kept = Keep(src);
