@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace plat::gdi::rle {
 namespace {
 
@@ -39,27 +43,6 @@ void PutRun(const Window& w, const Row& row, long long x, long long n,
     std::memset(row.marks + (a - w.left), 1, static_cast<size_t>(b - a));
 }
 
-// Copies and fills of the short lengths most runs have, 8 bytes a step,
-// without a library call per run; long ones go to the library.
-void CopyBytes(uint8_t* out, const uint8_t* in, size_t k) {
-  if (k >= 64) {
-    std::memcpy(out, in, k);
-    return;
-  }
-  for (; k >= 8; k -= 8, out += 8, in += 8) std::memcpy(out, in, 8);
-  for (; k > 0; --k) *out++ = *in++;
-}
-
-void FillBytes(uint8_t* out, uint8_t v, size_t k) {
-  if (k >= 64) {
-    std::memset(out, v, k);
-    return;
-  }
-  const uint64_t eight = v * 0x0101010101010101ull;
-  for (; k >= 8; k -= 8, out += 8) std::memcpy(out, &eight, 8);
-  for (; k > 0; --k) *out++ = v;
-}
-
 // Stores k pixels of a 4-bit run, from its pixel i on: `nibble(j)` gives
 // pixel j.
 template <class Nibble>
@@ -67,71 +50,194 @@ void PutNibbles(uint8_t* out, size_t i, size_t k, Nibble nibble) {
   for (size_t j = i; j < i + k; ++j) *out++ = nibble(j);
 }
 
-// Shared walk of both encodings; `kFour` selects two indices a byte.
-template <bool kFour>
-void Walk(std::span<const uint8_t> data, const Window& w) {
-  const uint8_t* p = data.data();
-  const size_t end = data.size();
+// The library's copy and fill for 8-bit runs, always called: knowing that
+// a run is at most 255 bytes, the compiler would otherwise expand them
+// inline with `rep movs` / `rep stos`, which is slow at these lengths.
+void CopyRun(uint8_t* out, const uint8_t* in, size_t k) {
+#if defined(__GNUC__)
+  asm("" : "+r"(k));
+#endif
+  std::memcpy(out, in, k);
+}
+
+void FillRun(uint8_t* out, uint8_t v, size_t k) {
+#if defined(__GNUC__)
+  asm("" : "+r"(k));
+#endif
+  std::memset(out, v, k);
+}
+
+// How 8-bit runs that lie wholly inside the window and the data are
+// stored: `Put(out, run, k, index, absolute)` writes k pixels, copied from
+// `run` for an absolute run, else all `index`. It may touch `kReach` bytes
+// from `out` and from `run` (it stores only k): the walk keeps them in the
+// window's row and in the data.
+struct LibraryPut {
+  static constexpr long long kReach = 0;
+  static void Put(uint8_t* out, const uint8_t* run, unsigned k, uint8_t index,
+                  bool absolute) {
+    if (absolute)
+      CopyRun(out, run, k);
+    else
+      FillRun(out, index, k);
+  }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Runs of up to 64 pixels, as most are, by one masked load and store: no
+// branch on the length, so the walk does not stall on the codes' mix of
+// lengths. Masked-off bytes are not accessed, but kept inside the row and
+// the data so that no fault needs suppressing (which is slow).
+struct MaskedPut {
+  static constexpr long long kReach = 64;
+  __attribute__((target("avx512bw,bmi2"))) static void Put(uint8_t* out,
+                                                           const uint8_t* run,
+                                                           unsigned k,
+                                                           uint8_t index,
+                                                           bool absolute) {
+    if (k > 64) {
+      LibraryPut::Put(out, run, k, index, absolute);
+      return;
+    }
+    const __mmask64 m = _bzhi_u64(~0ull, k);
+    const __m512i fill = _mm512_set1_epi8(static_cast<char>(index));
+    _mm512_mask_storeu_epi8(
+        out, m, _mm512_mask_loadu_epi8(fill, absolute ? m : 0, run));
+  }
+};
+#endif
+
+// Where decoding is: the next code, the pixel it starts at and its row.
+struct Cursor {
   size_t pos = 0;
   long long x = 0, y = 0;  // wide enough that deltas never wrap
   Row row;
-  row.Move(w, y);
-  while (end - pos >= 2 && y < w.top) {
-    const uint8_t n = p[pos], second = p[pos + 1];
-    pos += 2;
-    if (n != 0) {
-      // Encoded run: n pixels of one index (RLE4: two alternating).
-      if (kFour) {
-        const uint8_t hi = second >> 4, lo = second & 0x0F;
-        PutRun(w, row, x, n, [=](uint8_t* out, size_t i, size_t k) {
-          PutNibbles(out, i, k, [=](size_t j) { return (j & 1) ? lo : hi; });
-        });
-      } else {
-        PutRun(w, row, x, n, [=](uint8_t* out, size_t, size_t k) {
-          FillBytes(out, second, k);
-        });
-      }
-      x += n;
-      continue;
+};
+
+// Decodes the code at the cursor and moves past it; false once decoding
+// ends. `kFour` selects two indices a byte.
+template <bool kFour>
+[[gnu::always_inline]] inline bool Step(std::span<const uint8_t> data,
+                                        const Window& w, Cursor& c) {
+  const uint8_t* p = data.data();
+  const size_t end = data.size();
+  if (end - c.pos < 2 || c.y >= w.top) return false;
+  const uint8_t n = p[c.pos], second = p[c.pos + 1];
+  c.pos += 2;
+  if (n != 0) {
+    // Encoded run: n pixels of one index (RLE4: two alternating).
+    if (kFour) {
+      const uint8_t hi = second >> 4, lo = second & 0x0F;
+      PutRun(w, c.row, c.x, n, [=](uint8_t* out, size_t i, size_t k) {
+        PutNibbles(out, i, k, [=](size_t j) { return (j & 1) ? lo : hi; });
+      });
+    } else {
+      PutRun(w, c.row, c.x, n,
+             [=](uint8_t* out, size_t, size_t k) { FillRun(out, second, k); });
     }
-    switch (second) {
-      case 0:  // end of line
-        x = 0;
-        row.Move(w, ++y);
-        break;
-      case 1:  // end of bitmap
-        return;
-      case 2:  // delta: right and up
-        if (end - pos < 2) return;
-        x += p[pos];
-        y += p[pos + 1];
-        row.Move(w, y);
-        pos += 2;
-        break;
-      default: {  // absolute run of `second` indices, padded to 16 bits
-        const size_t bytes = kFour ? (second + 1) / 2 : second;
-        const size_t have = std::min(bytes, end - pos);
-        const long long count =
-            std::min<long long>(second, kFour ? 2 * have : have);
-        const uint8_t* run = p + pos;
-        if (kFour)
-          PutRun(w, row, x, count, [=](uint8_t* out, size_t i, size_t k) {
-            PutNibbles(out, i, k, [=](size_t j) {
-              return static_cast<uint8_t>((j & 1) ? run[j / 2] & 0x0F
-                                                  : run[j / 2] >> 4);
-            });
+    c.x += n;
+    return true;
+  }
+  switch (second) {
+    case 0:  // end of line
+      c.x = 0;
+      c.row.Move(w, ++c.y);
+      return true;
+    case 1:  // end of bitmap
+      return false;
+    case 2:  // delta: right and up
+      if (end - c.pos < 2) return false;
+      c.x += p[c.pos];
+      c.y += p[c.pos + 1];
+      c.row.Move(w, c.y);
+      c.pos += 2;
+      return true;
+    default: {  // absolute run of `second` indices, padded to 16 bits
+      const size_t bytes = kFour ? (second + 1) / 2 : second;
+      const size_t have = std::min(bytes, end - c.pos);
+      const long long count =
+          std::min<long long>(second, kFour ? 2 * have : have);
+      const uint8_t* run = p + c.pos;
+      if (kFour)
+        PutRun(w, c.row, c.x, count, [=](uint8_t* out, size_t i, size_t k) {
+          PutNibbles(out, i, k, [=](size_t j) {
+            return static_cast<uint8_t>((j & 1) ? run[j / 2] & 0x0F
+                                                : run[j / 2] >> 4);
           });
-        else
-          PutRun(w, row, x, count, [=](uint8_t* out, size_t i, size_t k) {
-            CopyBytes(out, run + i, k);
-          });
-        x += second;
-        pos += std::min(end - pos, (bytes + 1) & ~size_t{1});
-        break;
-      }
+        });
+      else
+        PutRun(w, c.row, c.x, count, [=](uint8_t* out, size_t i, size_t k) {
+          CopyRun(out, run + i, k);
+        });
+      c.x += second;
+      c.pos += std::min(end - c.pos, (bytes + 1) & ~size_t{1});
+      return true;
     }
   }
 }
+
+template <bool kFour>
+void Walk(std::span<const uint8_t> data, const Window& w) {
+  Cursor c;
+  c.row.Move(w, c.y);
+  while (Step<kFour>(data, w, c)) {
+  }
+}
+
+// One code of 8-bit data the general way, kept out of the direct loop.
+[[gnu::noinline]] bool Step8(std::span<const uint8_t> data, const Window& w,
+                             Cursor& c) {
+  return Step<false>(data, w, c);
+}
+
+// 8-bit data: runs away from the window's edges and the data's end go
+// straight to `Direct::Put`, the rest (and every escape) to Step8. The
+// loop's state is in locals, which the pixel stores cannot be taken to
+// change, so it stays in registers.
+template <class Direct>
+[[gnu::always_inline]] inline void WalkDirect8(std::span<const uint8_t> data,
+                                               const Window& w) {
+  if (w.marks) {
+    Walk<false>(data, w);
+    return;
+  }
+  // A direct run's bytes: the longest padded absolute run, and Put's reach.
+  constexpr size_t kData = std::max<size_t>(2 + 256, 2 + Direct::kReach);
+  const uint8_t* p = data.data();
+  const size_t end = data.size();
+  const long long left = w.left, right = w.right;
+  Cursor c;
+  c.row.Move(w, c.y);
+  size_t pos = 0;
+  long long x = 0;
+  uint8_t* at = c.row.at;  // null while the row is outside the window
+  for (;;) {
+    if (at && end - pos >= kData) {
+      const uint8_t n = p[pos], second = p[pos + 1];
+      const unsigned k = n != 0 ? n : second;
+      if ((n != 0 || second > 2) && x >= left &&
+          x + std::max<long long>(k, Direct::kReach) <= right) {
+        Direct::Put(at + (x - left), p + pos + 2, k, second, n == 0);
+        x += k;
+        pos += n != 0 ? 2 : (second + 3) & ~1u;
+        continue;
+      }
+    }
+    c.pos = pos;
+    c.x = x;
+    if (!Step8(data, w, c)) return;
+    pos = c.pos;
+    x = c.x;
+    at = c.row.at;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx512bw,bmi2"))) void WalkMasked(
+    std::span<const uint8_t> data, const Window& w) {
+  WalkDirect8<MaskedPut>(data, w);
+}
+#endif
 
 bool DecodePlane(std::span<const uint8_t> data, int width, int height,
                  std::span<uint8_t> plane, bool four) {
@@ -149,7 +255,16 @@ bool DecodePlane(std::span<const uint8_t> data, int width, int height,
 }  // namespace
 
 void Decode8(std::span<const uint8_t> data, const Window& window) {
-  Walk<false>(data, window);
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool masked =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") != 0 &&
+                                 __builtin_cpu_supports("bmi2") != 0);
+  if (masked) {
+    WalkMasked(data, window);
+    return;
+  }
+#endif
+  WalkDirect8<LibraryPut>(data, window);
 }
 
 void Decode4(std::span<const uint8_t> data, const Window& window) {

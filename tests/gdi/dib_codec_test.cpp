@@ -1,6 +1,7 @@
 // DIB rows, headers and run-length data, without a running platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -128,6 +129,97 @@ TEST(Rle, StreamsEndWithinTheirBounds) {
   }
   auto small = Plane(4, 1);
   EXPECT_FALSE(rle::Decode8(std::vector<uint8_t>{1, 1}, 4, 2, small));
+}
+
+// Pixel by pixel, the plainest reading of 8-bit runs into a window.
+void ReadRle8(const std::vector<uint8_t>& d, size_t size,
+              const rle::Window& w) {
+  auto set = [&](long long x, long long y, uint8_t v) {
+    if (x >= w.left && x < w.right && y >= w.bottom && y < w.top)
+      w.at[(y - w.bottom) * w.pitch + (x - w.left)] = v;
+  };
+  size_t pos = 0;
+  long long x = 0, y = 0;
+  while (size - pos >= 2 && y < w.top) {
+    const int n = d[pos], s = d[pos + 1];
+    pos += 2;
+    if (n != 0) {
+      for (int i = 0; i < n; ++i) set(x + i, y, static_cast<uint8_t>(s));
+      x += n;
+    } else if (s == 0) {
+      x = 0, ++y;
+    } else if (s == 1) {
+      return;
+    } else if (s == 2) {
+      if (size - pos < 2) return;
+      x += d[pos], y += d[pos + 1], pos += 2;
+    } else {
+      for (int i = 0; i < s && pos + i < size; ++i) set(x + i, y, d[pos + i]);
+      x += s;
+      pos += std::min<size_t>(size - pos, (s + 1) & ~1);
+    }
+  }
+}
+
+// Long streams of every code form, runs of every length up to 255 among
+// them, into whole and cut windows and cut short anywhere: the decoder
+// sets exactly the pixels the plain reading sets, and the rest keep what
+// the window held.
+TEST(Rle8, LongStreamsSetWhatAPlainReadingSets) {
+  std::mt19937 rng(11);
+  auto rnd = [&](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+  };
+  const int width = 700, height = 24;
+  std::vector<uint8_t> data;
+  for (int y = 0; y < height; ++y) {
+    int x = 0;
+    while (x < width + 20) {
+      const int kind = rnd(0, 19);
+      if (kind == 0) {
+        data.insert(data.end(), {0, 2, static_cast<uint8_t>(rnd(0, 30)),
+                                 static_cast<uint8_t>(rnd(0, 1))});
+        x += data[data.size() - 2];
+      } else if (kind == 1 && x > width / 2) {
+        break;  // an early end of line
+      } else if (kind < 9) {
+        const int n = kind < 5 ? rnd(1, 8) : rnd(1, 255);
+        data.insert(data.end(), {static_cast<uint8_t>(n),
+                                 static_cast<uint8_t>(rnd(0, 255))});
+        x += n;
+      } else {
+        const int n = kind < 15 ? rnd(3, 70) : rnd(3, 255);
+        data.insert(data.end(), {0, static_cast<uint8_t>(n)});
+        for (int i = 0; i < n + (n & 1); ++i)
+          data.push_back(static_cast<uint8_t>(rnd(0, 255)));
+        x += n;
+      }
+    }
+    data.insert(data.end(), {0, 0});
+  }
+  data.insert(data.end(), {0, 1});
+
+  const struct {
+    int left, bottom, right, top;
+  } windows[] = {{0, 0, width, height},
+                 {0, 0, width + 64, height + 2},
+                 {65, 3, 650, 20},
+                 {200, 0, 201, height}};
+  for (const auto& win : windows) {
+    for (size_t size : {data.size(), data.size() / 3 + 1, data.size() - 300,
+                        data.size() - 255}) {
+      const int cx = win.right - win.left, cy = win.top - win.bottom;
+      // Exactly the window, so a write outside is a sanitizer finding.
+      std::vector<uint8_t> got(static_cast<size_t>(cx) * cy, 0xEE), want = got;
+      std::vector<uint8_t> cut(data.begin(), data.begin() + size);
+      rle::Window w{win.left, win.bottom, win.right, win.top, got.data(), cx};
+      rle::Decode8(cut, w);
+      w.at = want.data();
+      ReadRle8(data, size, w);
+      EXPECT_EQ(got, want) << "window from " << win.left << "," << win.bottom
+                           << ", " << size << " bytes";
+    }
+  }
 }
 
 TEST(Rle, EncodeThenDecodeGivesThePlaneBack) {
