@@ -185,6 +185,76 @@ bool HasShuffle() {
       (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
   return has;
 }
+
+// Output byte j of 64-byte store s is byte j % 3 of pixel j / 3, taken from
+// the pair of 16-pixel registers that store s starts in.
+struct alignas(64) PermuteTable {
+  uint8_t take[3][64];
+};
+constexpr PermuteTable MakePermuteTable() {
+  PermuteTable t{};
+  for (int s = 0; s < 3; ++s)
+    for (int j = 0; j < 64; ++j) {
+      const int out = 64 * s + j;
+      t.take[s][j] = static_cast<uint8_t>((out / 3 - 16 * s) * 4 + out % 3);
+    }
+  return t;
+}
+constexpr PermuteTable kPermute = MakePermuteTable();
+
+// The first k pixels of 64 (k <= 64) packed by three permutes, each
+// across two 64-byte registers of 16 pixels; nothing is read or written
+// past the k pixels and their 3 k bytes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"),
+               always_inline)) inline void
+PackUpTo64(const uint32_t* in, int k, uint8_t* p) {
+  const __m512i t0 = _mm512_load_si512(kPermute.take[0]);
+  const __m512i t1 = _mm512_load_si512(kPermute.take[1]);
+  const __m512i t2 = _mm512_load_si512(kPermute.take[2]);
+  auto pixels = [&](int r) {
+    const int have = std::clamp(k - 16 * r, 0, 16);
+    return static_cast<__mmask16>((1u << have) - 1);
+  };
+  auto bytes = [&](int s) {
+    const int have = std::clamp(3 * k - 64 * s, 0, 64);
+    return have == 64 ? ~__mmask64{0} : (__mmask64{1} << have) - 1;
+  };
+  const __m512i a = _mm512_maskz_loadu_epi32(pixels(0), in);
+  const __m512i b = _mm512_maskz_loadu_epi32(pixels(1), in + 16);
+  const __m512i c = _mm512_maskz_loadu_epi32(pixels(2), in + 32);
+  const __m512i d = _mm512_maskz_loadu_epi32(pixels(3), in + 48);
+  _mm512_mask_storeu_epi8(p, bytes(0), _mm512_permutex2var_epi8(a, t0, b));
+  _mm512_mask_storeu_epi8(p + 64, bytes(1), _mm512_permutex2var_epi8(b, t1, c));
+  _mm512_mask_storeu_epi8(p + 128, bytes(2),
+                          _mm512_permutex2var_epi8(c, t2, d));
+}
+
+// All n pixels, where the processor permutes bytes across two registers:
+// 64 at a time as three whole 64-byte stores, then the rest.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PackXrgb24Permuted(
+    const uint32_t* in, int n, uint8_t* p) {
+  const __m512i t0 = _mm512_load_si512(kPermute.take[0]);
+  const __m512i t1 = _mm512_load_si512(kPermute.take[1]);
+  const __m512i t2 = _mm512_load_si512(kPermute.take[2]);
+  int i = 0;
+  for (; i + 64 <= n; i += 64, p += 192) {
+    const __m512i a = _mm512_loadu_si512(in + i);
+    const __m512i b = _mm512_loadu_si512(in + i + 16);
+    const __m512i c = _mm512_loadu_si512(in + i + 32);
+    const __m512i d = _mm512_loadu_si512(in + i + 48);
+    _mm512_storeu_si512(p, _mm512_permutex2var_epi8(a, t0, b));
+    _mm512_storeu_si512(p + 64, _mm512_permutex2var_epi8(b, t1, c));
+    _mm512_storeu_si512(p + 128, _mm512_permutex2var_epi8(c, t2, d));
+  }
+  if (i < n) PackUpTo64(in + i, n - i, p);
+}
+
+bool HasBytePermute() {
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") != 0 &&
+                                 __builtin_cpu_supports("avx512bw") != 0);
+  return has;
+}
 #endif
 
 // Eight pixels as three 64-bit words, for other processors.
@@ -208,6 +278,12 @@ int PackXrgb24Words(const uint32_t* in, int n, uint8_t* p) {
 
 void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
 #if defined(__x86_64__) && defined(__GNUC__)
+  if (HasBytePermute()) {
+    PackXrgb24Permuted(in, n, row);
+    std::memset(row + 3 * static_cast<size_t>(n), 0,
+                stride - 3 * static_cast<size_t>(n));
+    return;
+  }
   int i = HasShuffle() ? PackXrgb24Shuffled(in, n, row)
                        : PackXrgb24Words(in, n, row);
 #else

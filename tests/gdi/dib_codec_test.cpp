@@ -322,11 +322,11 @@ TEST(NearestColor, PicksTheClosestFirstEntry) {
   EXPECT_EQ(n.Index(0xE01010), 1);  // answered again from memory
 }
 
-// 24-bit rows at every width up to a few groups of pixels: blue, green,
-// red per pixel, the high byte dropped, the padding zeroed and nothing
-// written past the row.
+// 24-bit rows at every width up to a few groups of pixels (of 4 and of
+// 64): blue, green, red per pixel, the high byte dropped, the padding
+// zeroed and nothing written past the row.
 TEST(PackXrgb24, PacksEveryWidthAndPadsTheRow) {
-  for (int n = 0; n <= 37; ++n) {
+  for (int n = 0; n <= 200; ++n) {
     std::vector<uint32_t> in(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
       in[static_cast<size_t>(i)] = 0xA5000000u | uint32_t(i * 0x010203 + 0x40);
