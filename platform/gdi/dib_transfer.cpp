@@ -856,9 +856,18 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   if (compression == BI_RGB) {
     fill_header(static_cast<uint32_t>(image));
     std::vector<uint8_t> idx(static_cast<size_t>(w));
+    // A row of indices made once serves every next row of the same colours
+    // (common on a screen: plain areas, stretched pictures); the colours are
+    // compared in place, so only where the surface holds them as words.
+    const bool reuse_rows =
+        bits_pixel <= 8 && s.Format() == PixelFormat::kXrgb32;
     for (uint32_t i = 0; i < rows; ++i) {
       uint8_t* row = out.data() + size_t{stride} * i;
-      if (bits_pixel == 24) {
+      if (reuse_rows && i > 0 &&
+          std::memcmp(colors_of(first + i), colors_of(first + i - 1),
+                      sizeof(uint32_t) * static_cast<size_t>(w)) == 0) {
+        std::memcpy(row, row - stride, stride);
+      } else if (bits_pixel == 24) {
         dib::PackXrgb24(colors_of(first + i), w, row, stride);
       } else if (bits_pixel == 8) {
         indices_of(first + i, row);

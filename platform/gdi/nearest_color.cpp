@@ -46,6 +46,17 @@ __attribute__((target("avx512f"))) int RememberedBy16(
   return i;
 }
 
+// The instructions of NearestColor::IndicesByRuns.
+bool HasRunLookup() {
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
+                                 __builtin_cpu_supports("avx512bw") &&
+                                 __builtin_cpu_supports("avx512vl") &&
+                                 __builtin_cpu_supports("avx512vbmi") &&
+                                 __builtin_cpu_supports("avx512bitalg"));
+  return has;
+}
+
 bool HasGather16() {
   static const bool has =
       (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
@@ -76,9 +87,94 @@ NearestColor::NearestColor(std::span<const uint32_t> table)
   remembered_[0] = 1;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Pictures on a screen hold runs of one colour (plain areas, stretched
+// pixels), so each run is looked up once: a chunk of up to 16 groups of 16
+// pixels is cut into runs, the colours that start them are gathered 16 at a
+// time, and each group's indices are then spread from its runs by a byte
+// permute.
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512bitalg"))) int
+NearestColor::IndicesByRuns(const uint32_t* in, int n, uint8_t* out) {
+  constexpr int kGroups = 16;
+  const __m512i low = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i mul = _mm512_set1_epi32(static_cast<int>(0x9E3779B1u));
+  const __m512i zero = _mm512_setzero_si512();
+  // Lane k: the lanes up to k.
+  const __m256i up_to_lane = _mm256_setr_epi16(
+      0x1, 0x3, 0x7, 0xF, 0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF,
+      0x1FFF, 0x3FFF, 0x7FFF, static_cast<short>(0xFFFF));
+  // Entry 0 of both holds the last run of the chunk before; the rest has
+  // room for a whole vector past the last run.
+  alignas(64) uint32_t run_colour[1 + 16 * kGroups + 16] = {};
+  alignas(64) uint8_t run_index[1 + 16 * kGroups + 64] = {};
+  __mmask16 starts_at[kGroups];
+  int first_run[kGroups];
+  __m512i before = zero;  // the group before, for its last pixel
+  int i = 0;
+  while (i + 16 <= n) {
+    const int groups = std::min(kGroups, (n - i) / 16);
+    // The runs: a pixel starts one where it differs from the one before.
+    int runs = 1;
+    for (int g = 0; g < groups; ++g) {
+      const __m512i c =
+          _mm512_and_si512(_mm512_loadu_si512(in + i + 16 * g), low);
+      __mmask16 m = _mm512_cmpneq_epi32_mask(
+          c, _mm512_maskz_alignr_epi32(0xFFFF, c, before, 15));
+      if (i == 0 && g == 0) m |= 1;  // the first pixel has none before it
+      before = c;
+      starts_at[g] = m;
+      first_run[g] = runs;
+      _mm512_storeu_si512(run_colour + runs, _mm512_maskz_compress_epi32(m, c));
+      runs += __builtin_popcount(m);
+    }
+    // The index of each run's colour, remembered or found.
+    for (int j = 1; j < runs; j += 16) {
+      const __mmask16 lanes = static_cast<__mmask16>(
+          runs - j >= 16 ? 0xFFFF : (1u << (runs - j)) - 1);
+      const __m512i c = _mm512_maskz_loadu_epi32(lanes, run_colour + j);
+      const __m512i slot =
+          _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(c, mul), 19);
+      const __m512i e =
+          _mm512_mask_i32gather_epi32(zero, lanes, slot, remembered_.data(), 4);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(run_index + j),
+                       _mm512_maskz_cvtepi32_epi8(
+                           0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, e, 24)));
+      unsigned missed =
+          lanes & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(e, low), c);
+      for (; missed; missed &= missed - 1) {
+        const int k = j + __builtin_ctz(missed);
+        run_index[k] = Slow(run_colour[k]);
+      }
+    }
+    // Each pixel takes the index of the last run started at or before it:
+    // the count of starts up to it, counted from the run before the group.
+    for (int g = 0; g < groups; ++g) {
+      const __m256i upto = _mm256_popcnt_epi16(_mm256_and_si256(
+          _mm256_set1_epi16(static_cast<short>(starts_at[g])), up_to_lane));
+      const __m256i window = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(run_index + first_run[g] - 1));
+      const __m256i at =
+          _mm256_zextsi128_si256(_mm256_maskz_cvtepi16_epi8(0xFFFF, upto));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16 * g),
+                       _mm256_castsi256_si128(_mm256_maskz_permutexvar_epi8(
+                           ~__mmask32{0}, at, window)));
+    }
+    run_index[0] = run_index[runs - 1];
+    i += 16 * groups;
+  }
+  return i;
+}
+#else
+int NearestColor::IndicesByRuns(const uint32_t*, int, uint8_t*) { return 0; }
+#endif
+
 void NearestColor::Indices(const uint32_t* in, int n, uint8_t* out) {
   const uint32_t* remembered = remembered_.data();
+#if defined(__x86_64__) && defined(__GNUC__)
+  int i = HasRunLookup() ? IndicesByRuns(in, n, out) : 0;
+#else
   int i = 0;
+#endif
   while (i < n) {
     i += Remembered(in + i, n - i, remembered, out + i);
     // A group with a new colour (or all, without the wide gather).

@@ -39,6 +39,10 @@ class NearestColor {
     return ((c >> 9) & 0x7C00) | ((c >> 6) & 0x03E0) | ((c >> 3) & 0x001F);
   }
   uint8_t Slow(uint32_t xrgb);
+  // Indices of in[0, n) in groups of 16, one look-up for each run of equal
+  // colours; answers how many were done. Only where the processor has
+  // AVX-512 with byte permutes and bit counts.
+  int IndicesByRuns(const uint32_t* in, int n, uint8_t* out);
   uint8_t Search(uint32_t xrgb) const;
   bool NearestInWholeCell(uint32_t cell, uint32_t e) const;
 

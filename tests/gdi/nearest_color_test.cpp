@@ -85,6 +85,34 @@ TEST(NearestColor, AgreesWithAPlainSearch) {
   }
 }
 
+// Rows made of runs of one colour, as a screen holds them: runs of every
+// length from 1 to 40 across the groups the match works in, colours new
+// to it in the middle of a row, neighbours that differ only in the ignored
+// high byte, and widths that end inside a group.
+TEST(NearestColor, AnswersRowsOfRunsLikeAPlainSearch) {
+  Lcg rnd{11};
+  std::vector<uint32_t> table(256);
+  for (uint32_t& c : table) c = rnd() & 0xFFFFFF;
+  NearestColor fast(table);
+  for (int width : {1, 15, 16, 17, 255, 256, 257, 600, 1920}) {
+    for (int pass = 0; pass < 2; ++pass) {  // then with the colours known
+      std::vector<uint32_t> row;
+      Lcg pick{uint32_t(width)};
+      for (int len = 1; int(row.size()) < width; len = len % 40 + 1) {
+        uint32_t c = pick() % 3 == 0 ? table[pick() % 256] : pick() & 0xFFFFFF;
+        for (int k = 0; k < len && int(row.size()) < width; ++k)
+          row.push_back(c | (k % 2 ? 0x5A000000u : 0));
+      }
+      std::vector<uint8_t> got(row.size() + 1, 0xEE);
+      fast.Indices(row.data(), width, got.data());
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(got[size_t(x)], Plain(table, row[size_t(x)] & 0xFFFFFF))
+            << "width " << width << " pass " << pass << " pixel " << x;
+      EXPECT_EQ(got[size_t(width)], 0xEE) << "written past the row";
+    }
+  }
+}
+
 // GetDIBits keeps the matches of the tables it used last: going round
 // more tables than it keeps, each call still answers from its own table.
 class KeptMatches : public gditest::GdiTest {};
@@ -130,6 +158,55 @@ TEST_F(KeptMatches, EachTableAnswersForItselfAcrossCalls) {
       SelectPalette(screen_, old, FALSE);
     }
   for (HPALETTE p : palettes) DeleteObject(HGDIOBJ(p));
+}
+
+// Rows of the same colours as the row before take its indices; a row that
+// differs only in its last pixel, or is the same again after another,
+// still gets its own.
+TEST_F(KeptMatches, RepeatedRowsAnswerAsTheirOwn) {
+  const int w = 37, h = 7;
+  HDC mem = Mem(w, h);
+  Lcg rnd{5};
+  std::vector<uint32_t> base(w);
+  for (uint32_t& c : base) c = rnd() & 0xFFFFFF;
+  std::vector<std::vector<uint32_t>> rows(h, base);
+  rows[2][w - 1] ^= 0x808080;  // then 3 as 2, 4 as 0 again
+  rows[3] = rows[2];
+  rows[5] = rows[4];
+  rows[6][0] ^= 0x404040;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = rows[size_t(y)][size_t(x)];
+      SetPixel(mem, x, y, RGB(c >> 16, (c >> 8) & 255, c & 255));
+    }
+  HBITMAP bmp(plat::gdi::GetDc(mem)->state.bitmap);
+  std::vector<uint8_t> mem_pal(8 + 4 * 256);
+  auto* lp = reinterpret_cast<LOGPALETTE*>(mem_pal.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 256;
+  std::vector<uint32_t> table(256);
+  for (size_t i = 0; i < 256; ++i) {
+    table[i] = rnd() & 0xFFFFFF;
+    lp->palPalEntry[i] = {BYTE(table[i] >> 16), BYTE(table[i] >> 8),
+                          BYTE(table[i]), 0};
+  }
+  HPALETTE pal = CreatePalette(lp);
+  HPALETTE old = SelectPalette(screen_, pal, FALSE);
+  const size_t stride = (w + 3) / 4 * 4;
+  std::vector<uint8_t> info(1064 + stride * h);
+  BITMAPINFOHEADER bi{40, w, h, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(info.data(), &bi, 40);
+  ASSERT_EQ(
+      GetDIBits(screen_, bmp, 0, h, info.data() + 1064,
+                reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS),
+      h);
+  for (int y = 0; y < h; ++y)  // DIB row 0 is the bottom one
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(info[1064 + stride * size_t(h - 1 - y) + size_t(x)],
+                Plain(table, rows[size_t(y)][size_t(x)]))
+          << "row " << y << " pixel " << x;
+  SelectPalette(screen_, old, FALSE);
+  DeleteObject(HGDIOBJ(pal));
 }
 
 }  // namespace
