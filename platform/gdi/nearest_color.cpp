@@ -109,19 +109,23 @@ NearestColor::IndicesByRuns(const uint32_t* in, int n, uint8_t* out) {
   alignas(64) uint8_t run_index[1 + 16 * kGroups + 64] = {};
   __mmask16 starts_at[kGroups];
   int first_run[kGroups];
-  __m512i before = zero;  // the group before, for its last pixel
   int i = 0;
   while (i + 16 <= n) {
     const int groups = std::min(kGroups, (n - i) / 16);
     // The runs: a pixel starts one where it differs from the one before.
     int runs = 1;
     for (int g = 0; g < groups; ++g) {
-      const __m512i c =
-          _mm512_and_si512(_mm512_loadu_si512(in + i + 16 * g), low);
-      __mmask16 m = _mm512_cmpneq_epi32_mask(
-          c, _mm512_maskz_alignr_epi32(0xFFFF, c, before, 15));
-      if (i == 0 && g == 0) m |= 1;  // the first pixel has none before it
-      before = c;
+      const uint32_t* at = in + i + 16 * g;
+      const __m512i c = _mm512_and_si512(_mm512_loadu_si512(at), low);
+      __mmask16 m;
+      if (at != in) {
+        m = _mm512_cmpneq_epi32_mask(
+            c, _mm512_and_si512(_mm512_loadu_si512(at - 1), low));
+      } else {  // the first pixel has none before it
+        m = _mm512_cmpneq_epi32_mask(
+                c, _mm512_maskz_alignr_epi32(0xFFFF, c, c, 15)) |
+            1;
+      }
       starts_at[g] = m;
       first_run[g] = runs;
       _mm512_storeu_si512(run_colour + runs, _mm512_maskz_compress_epi32(m, c));
