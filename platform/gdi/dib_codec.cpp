@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/cpu.h"
 #include "gdi/rle.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -182,6 +183,7 @@ __attribute__((target("ssse3"))) int PackXrgb24Shuffled(const uint32_t* in,
 
 bool HasShuffle() {
   static const bool has =
+      ExtendedInstructionsAllowed() &&
       (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
   return has;
 }
@@ -251,6 +253,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PackXrgb24Permuted(
 
 bool HasBytePermute() {
   static const bool has =
+      ExtendedInstructionsAllowed() &&
       (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") != 0 &&
                                  __builtin_cpu_supports("avx512bw") != 0);
   return has;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/cpu.h"
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -49,6 +51,7 @@ __attribute__((target("avx512f"))) int RememberedBy16(
 // The instructions of NearestColor::IndicesByRuns.
 bool HasRunLookup() {
   static const bool has =
+      ExtendedInstructionsAllowed() &&
       (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
                                  __builtin_cpu_supports("avx512bw") &&
                                  __builtin_cpu_supports("avx512vl") &&
@@ -59,6 +62,7 @@ bool HasRunLookup() {
 
 bool HasGather16() {
   static const bool has =
+      ExtendedInstructionsAllowed() &&
       (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
   return has;
 }
