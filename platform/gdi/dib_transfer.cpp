@@ -545,6 +545,20 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
                   first_row, rows);
 }
 
+// Draws a DIB into a whole device bitmap, the DIB's lower left corner at
+// the bitmap's: the rows the source holds are copied, the others kept.
+bool DrawIntoBitmap(BitmapRecord& b, DcRecord* dc, PixelSource& src) {
+  const Format& sf = src.format();
+  std::vector<PixelRect> clip{Bounds(b.surface)};
+  Dest d;
+  d.surface = &b.surface;
+  d.clip = clip;
+  d.dc = dc;
+  return Copy(d, src, 0, b.Height() - sf.height, sf.width, sf.height, 0, 0,
+              sf.width, sf.height, SRCCOPY)
+      .has_value();
+}
+
 // Coordinates a 16-bit caller can give (with room for the map mode's
 // scaling); anything far beyond is refused before any sum can overflow.
 bool Reasonable(std::initializer_list<int> values) {
@@ -664,20 +678,9 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   // A device bitmap in the screen's format.
   auto bmp = MakeBitmap(f.width, f.height, 1, 24);
   if (!bmp) return HBITMAP();
-  if (fill) {
-    const dib::Format& sf = src.format();
-    Surface& s = bmp->surface;
-    std::vector<PixelRect> clip{Bounds(s)};
-    Dest d;
-    d.surface = &s;
-    d.clip = clip;
-    d.dc = r;
-    // The header given first decides the size; the info's picture fills it
-    // from its lower left corner.
-    if (!Copy(d, src, 0, f.height - sf.height, sf.width, sf.height, 0, 0,
-              sf.width, sf.height, SRCCOPY))
-      return HBITMAP();
-  }
+  // The header given first decides the size; the info's picture fills it
+  // from its lower left corner.
+  if (fill && !DrawIntoBitmap(*bmp, r, src)) return HBITMAP();
   return AddBitmap(std::move(bmp));
 }
 
@@ -690,16 +693,7 @@ int SetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   if (!r || !b || numScans == 0) return 0;
   dib::PixelSource src;
   if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
-  const dib::Format& sf = src.format();
-  Surface& s = b->surface;
-  std::vector<PixelRect> clip{Bounds(s)};
-  Dest d;
-  d.surface = &s;
-  d.clip = clip;
-  d.dc = r;
-  if (!Copy(d, src, 0, b->Height() - sf.height, sf.width, sf.height, 0, 0,
-            sf.width, sf.height, SRCCOPY))
-    return 0;
+  if (!DrawIntoBitmap(*b, r, src)) return 0;
   return static_cast<int>(src.Rows());
 }
 
