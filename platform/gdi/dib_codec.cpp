@@ -181,13 +181,6 @@ __attribute__((target("ssse3"))) int PackXrgb24Shuffled(const uint32_t* in,
   return i;
 }
 
-bool HasShuffle() {
-  static const bool has =
-      ExtendedInstructionsAllowed() &&
-      (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
-  return has;
-}
-
 // Output byte j of 64-byte store s is byte j % 3 of pixel j / 3, taken from
 // the pair of 16-pixel registers that store s starts in.
 struct alignas(64) PermuteTable {
@@ -232,8 +225,8 @@ PackUpTo64(const uint32_t* in, int k, uint8_t* p) {
 }
 
 // All n pixels, where the processor permutes bytes across two registers:
-// 64 at a time as three whole 64-byte stores, then the rest.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PackXrgb24Permuted(
+// 64 at a time as three whole 64-byte stores, then the rest; answers n.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int PackXrgb24Permuted(
     const uint32_t* in, int n, uint8_t* p) {
   const __m512i t0 = _mm512_load_si512(kPermute.take[0]);
   const __m512i t1 = _mm512_load_si512(kPermute.take[1]);
@@ -249,14 +242,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PackXrgb24Permuted(
     _mm512_storeu_si512(p + 128, _mm512_permutex2var_epi8(c, t2, d));
   }
   if (i < n) PackUpTo64(in + i, n - i, p);
-}
-
-bool HasBytePermute() {
-  static const bool has =
-      ExtendedInstructionsAllowed() &&
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") != 0 &&
-                                 __builtin_cpu_supports("avx512bw") != 0);
-  return has;
+  return n;
 }
 #endif
 
@@ -281,14 +267,10 @@ int PackXrgb24Words(const uint32_t* in, int n, uint8_t* p) {
 
 void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (HasBytePermute()) {
-    PackXrgb24Permuted(in, n, row);
-    std::memset(row + 3 * static_cast<size_t>(n), 0,
-                stride - 3 * static_cast<size_t>(n));
-    return;
-  }
-  int i = HasShuffle() ? PackXrgb24Shuffled(in, n, row)
-                       : PackXrgb24Words(in, n, row);
+  const CpuFeatures& cpu = Cpu();
+  int i = cpu.avx512vbmi && cpu.avx512bw ? PackXrgb24Permuted(in, n, row)
+          : cpu.ssse3                    ? PackXrgb24Shuffled(in, n, row)
+                                         : PackXrgb24Words(in, n, row);
 #else
   int i = PackXrgb24Words(in, n, row);
 #endif

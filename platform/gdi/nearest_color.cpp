@@ -47,31 +47,12 @@ __attribute__((target("avx512f"))) int RememberedBy16(
   }
   return i;
 }
-
-// The instructions of NearestColor::IndicesByRuns.
-bool HasRunLookup() {
-  static const bool has =
-      ExtendedInstructionsAllowed() &&
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") &&
-                                 __builtin_cpu_supports("avx512bw") &&
-                                 __builtin_cpu_supports("avx512vl") &&
-                                 __builtin_cpu_supports("avx512vbmi") &&
-                                 __builtin_cpu_supports("avx512bitalg"));
-  return has;
-}
-
-bool HasGather16() {
-  static const bool has =
-      ExtendedInstructionsAllowed() &&
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512f") != 0);
-  return has;
-}
 #endif
 
 int Remembered(const uint32_t* in, int n, const uint32_t* remembered,
                uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (HasGather16()) return RememberedBy16(in, n, remembered, out);
+  if (Cpu().avx512f) return RememberedBy16(in, n, remembered, out);
 #endif
   (void)in, (void)n, (void)remembered, (void)out;
   return 0;
@@ -178,11 +159,12 @@ int NearestColor::IndicesByRuns(const uint32_t*, int, uint8_t*) { return 0; }
 
 void NearestColor::Indices(const uint32_t* in, int n, uint8_t* out) {
   const uint32_t* remembered = remembered_.data();
-#if defined(__x86_64__) && defined(__GNUC__)
-  int i = HasRunLookup() ? IndicesByRuns(in, n, out) : 0;
-#else
-  int i = 0;
-#endif
+  // The instructions IndicesByRuns takes.
+  const CpuFeatures& cpu = Cpu();
+  int i = cpu.avx512f && cpu.avx512bw && cpu.avx512vl && cpu.avx512vbmi &&
+                  cpu.avx512bitalg
+              ? IndicesByRuns(in, n, out)
+              : 0;
   while (i < n) {
     i += Remembered(in + i, n - i, remembered, out + i);
     // A group with a new colour (or all, without the wide gather).

@@ -258,11 +258,7 @@ bool DecodePlane(std::span<const uint8_t> data, int width, int height,
 
 void Decode8(std::span<const uint8_t> data, const Window& window) {
 #if defined(__x86_64__) && defined(__GNUC__)
-  static const bool masked =
-      ExtendedInstructionsAllowed() &&
-      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") != 0 &&
-                                 __builtin_cpu_supports("bmi2") != 0);
-  if (masked) {
+  if (Cpu().avx512bw && Cpu().bmi2) {
     WalkMasked(data, window);
     return;
   }
