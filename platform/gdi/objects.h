@@ -73,9 +73,10 @@ FontObject* GetFont(HFONT h);
 HBITMAP AddBitmap(std::unique_ptr<BitmapRecord> bitmap);
 HFONT AddFont(std::unique_ptr<FontObject> font);
 // A device bitmap in the caller-visible format (planes x bits_pixel), pixels
-// zeroed; nullptr when the format or size is refused.
+// zeroed, or with `reuse` a true-colour one may take the pixels of the last
+// one deleted as they are; nullptr when the format or size is refused.
 std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
-                                         int bits_pixel);
+                                         int bits_pixel, bool reuse = false);
 
 // The standard colour tables: the 20 static colours of DEFAULT_PALETTE,
 // the 16 colours of 4-plane bitmaps, black and white of 1-bit bitmaps.

@@ -57,6 +57,32 @@ bool Surface::Allocate(PixelFormat f, int width, int height) {
   return true;
 }
 
+bool Surface::AllocateFrom(std::vector<uint8_t>& spare, PixelFormat f,
+                           int width, int height) {
+  if (width > 0 && height > 0 &&
+      spare.size() / PaddedRowBytes(f, width) == static_cast<size_t>(height) &&
+      spare.size() % PaddedRowBytes(f, width) == 0) {
+    own_ = std::move(spare);
+    spare.clear();
+    format_ = f;
+    width_ = width;
+    height_ = height;
+    stride_ = static_cast<ptrdiff_t>(PaddedRowBytes(f, width));
+    top_ = own_.data();
+    return true;
+  }
+  return Allocate(f, width, height);
+}
+
+std::vector<uint8_t> Surface::Release() {
+  std::vector<uint8_t> pixels = std::move(own_);
+  own_.clear();
+  top_ = nullptr;
+  width_ = height_ = 0;
+  stride_ = 0;
+  return pixels;
+}
+
 void Surface::View(PixelFormat f, int width, int height, uint8_t* top_row,
                    ptrdiff_t stride) {
   own_.clear();

@@ -42,6 +42,13 @@ class Surface {
   // Owns a zero-filled buffer of width x height; rows top-down, padded to 32
   // bits. Answers false (and stays empty) when the size is refused.
   bool Allocate(PixelFormat f, int width, int height);
+  // Like Allocate, but takes the pixels of `spare` when they are of the
+  // same size (as they were: the contents are unspecified), else
+  // zero-filled ones.
+  bool AllocateFrom(std::vector<uint8_t>& spare, PixelFormat f, int width,
+                    int height);
+  // Gives up the pixels this surface owns, leaving it empty.
+  std::vector<uint8_t> Release();
   // Views `top_row` (the first row as drawn) with `stride` bytes from one
   // row to the next (negative for bottom-up memory).
   void View(PixelFormat f, int width, int height, uint8_t* top_row,
