@@ -417,9 +417,10 @@ TEST_F(DibForms, GetDIBitsWritesSixteenAndThirtyTwoBits) {
     HDC back = Mem(kW, kH);
     SetDIBitsToDevice(back, 0, 0, kW, kH, 0, 0, 0, kH, out.data(), &info,
                       DIB_RGB_COLORS);
-    if (c.bits == 32)
+    if (c.bits == 32) {
       for (int i = 0; i < 6; ++i)
         EXPECT_EQ(GetPixel(back, i % kW, i / kW), colors[i]) << i;
+    }
   }
 }
 
