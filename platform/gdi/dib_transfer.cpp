@@ -15,6 +15,7 @@
 #include "gdi/dib_blocks.h"
 #include "gdi/dib_codec.h"
 #include "gdi/gdi_state.h"
+#include "gdi/index_lookup.h"
 #include "gdi/rle.h"
 #include "gdi/testing.h"
 #include "kernel/memory.h"
@@ -146,6 +147,11 @@ class ValueMapper {
     if (src.format().Indexed())
       for (size_t i = 0; i < 256; ++i)
         lut_[i] = same ? (i & target.index_mask) : Map(src.format().colors[i]);
+  }
+
+  // The value of each index of an indexed source.
+  const std::array<uint32_t, 256>* Table() const {
+    return src_.format().Indexed() ? &lut_ : nullptr;
   }
 
   // Values of source pixels [x, x + n) of DIB row y.
@@ -403,6 +409,26 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
   }
 
   ValueMapper mapper(src, s, SelectedPalette(d.dc));
+  // An uncompressed 8-bit source copied 1:1 onto true colour: each row's
+  // indices go through the table straight into the target.
+  if (rop_code == SRCCOPY && !mirror_x && !mirror_y && dw == sw && dh == sh &&
+      s.Format() == PixelFormat::kXrgb32 && f.bit_count == 8 &&
+      !src.RunLength() && mapper.Table()) {
+    const int col0 = box.left - sx, row0 = box.top + sy + sh - 1;
+    const IndexLookup lookup(*mapper.Table());
+    for (const PixelRect& c : d.clip) {
+      PixelRect r = Intersect(cut, c);
+      r.left = std::max(r.left, col0);
+      r.right = std::min<long long>(r.right, col0 + src_w);
+      r.top = std::max<long long>(r.top, row0 - (row_hi - 1));
+      r.bottom = std::min<long long>(r.bottom, row0 - row_lo + 1);
+      r.top = std::max<long long>(r.top, row0 - (f.height - 1));
+      for (int y = r.top; y < r.bottom && r.left < r.right; ++y)
+        lookup.Row(src.Row8(row0 - y) + (r.left - col0), r.right - r.left,
+                   s.Row32(y) + r.left);
+    }
+    return cut;
+  }
   std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
   std::vector<uint32_t> out(static_cast<size_t>(cols));
   long long last_row = -1;
