@@ -153,6 +153,10 @@ class ValueMapper {
   const std::array<uint32_t, 256>* Table() const {
     return src_.format().Indexed() ? &lut_ : nullptr;
   }
+  // Whether a true-colour source's colours are the values themselves.
+  bool Direct() const {
+    return !src_.format().Indexed() && !palette_ && !target_;
+  }
 
   // Values of source pixels [x, x + n) of DIB row y.
   void Row(int y, int x, int n, uint32_t* out) {
@@ -409,13 +413,15 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
   }
 
   ValueMapper mapper(src, s, SelectedPalette(d.dc));
-  // An uncompressed 8-bit source copied 1:1 onto true colour: each row's
-  // indices go through the table straight into the target.
+  // An uncompressed 8-bit or true-colour source copied 1:1 onto true
+  // colour: each row goes straight into the target, through the colour
+  // table or unpacked.
   if (rop_code == SRCCOPY && !mirror_x && !mirror_y && dw == sw && dh == sh &&
-      s.Format() == PixelFormat::kXrgb32 && f.bit_count == 8 &&
-      !src.RunLength() && mapper.Table()) {
+      s.Format() == PixelFormat::kXrgb32 && !src.RunLength() &&
+      ((f.bit_count == 8 && mapper.Table()) || mapper.Direct())) {
     const int col0 = box.left - sx, row0 = box.top + sy + sh - 1;
-    const IndexLookup lookup(*mapper.Table());
+    std::optional<IndexLookup> lookup;
+    if (mapper.Table()) lookup.emplace(*mapper.Table());
     for (const PixelRect& c : d.clip) {
       PixelRect r = Intersect(cut, c);
       r.left = std::max(r.left, col0);
@@ -423,9 +429,14 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
       r.top = std::max<long long>(r.top, row0 - (row_hi - 1));
       r.bottom = std::min<long long>(r.bottom, row0 - row_lo + 1);
       r.top = std::max<long long>(r.top, row0 - (f.height - 1));
-      for (int y = r.top; y < r.bottom && r.left < r.right; ++y)
-        lookup.Row(src.Row8(row0 - y) + (r.left - col0), r.right - r.left,
+      for (int y = r.top; y < r.bottom && r.left < r.right; ++y) {
+        if (lookup)
+          lookup->Row(src.Row8(row0 - y) + (r.left - col0), r.right - r.left,
+                      s.Row32(y) + r.left);
+        else
+          src.Xrgb(row0 - y, r.left - col0, r.right - r.left,
                    s.Row32(y) + r.left);
+      }
     }
     return cut;
   }
