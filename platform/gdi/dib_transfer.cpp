@@ -633,9 +633,14 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
 }  // namespace
 
 HBITMAP BitmapFromDib(PixelSource& src, int width, int height) {
-  auto bmp = MakeBitmap(width, height, 1, 24);
-  if (!bmp) return HBITMAP();
   const Format& f = src.format();
+  // An uncompressed picture of every row at 1:1 draws every pixel.
+  const bool whole = !f.Compressed() && src.FirstRow() == 0 &&
+                     src.Rows() >= static_cast<uint32_t>(f.height) &&
+                     width == f.width && height == f.height;
+  auto bmp = MakeBitmap(width, height, 1, 24,
+                        whole ? FirstPixels::kUncleared : FirstPixels::kZero);
+  if (!bmp) return HBITMAP();
   std::vector<PixelRect> clip{Bounds(bmp->surface)};
   Dest d;
   d.surface = &bmp->surface;

@@ -30,7 +30,7 @@ struct GdiState {
   // The pixels of the true-colour bitmap deleted last, for the next
   // compatible bitmap of its size (a lens made and dropped at every tick
   // then neither allocates nor clears).
-  std::vector<uint8_t> spare_pixels;
+  PixelBuffer spare_pixels;
 };
 
 // The state of the running platform (created by Start, dropped by Stop).

@@ -36,6 +36,14 @@ size_t PaddedRowBytes(PixelFormat f, int width) {
 }
 
 bool Surface::Allocate(PixelFormat f, int width, int height) {
+  return Reserve(f, width, height, true);
+}
+
+bool Surface::AllocateUncleared(PixelFormat f, int width, int height) {
+  return Reserve(f, width, height, false);
+}
+
+bool Surface::Reserve(PixelFormat f, int width, int height, bool clear) {
   own_.clear();
   top_ = nullptr;
   width_ = height_ = 0;
@@ -46,7 +54,10 @@ bool Surface::Allocate(PixelFormat f, int width, int height) {
   if (row == 0 || static_cast<size_t>(height) > kMaxSurfaceBytes / row)
     return false;
   try {
-    own_.assign(row * height, 0);
+    if (clear)
+      own_.assign(row * height, 0);
+    else
+      own_.resize(row * height);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -57,8 +68,8 @@ bool Surface::Allocate(PixelFormat f, int width, int height) {
   return true;
 }
 
-bool Surface::AllocateFrom(std::vector<uint8_t>& spare, PixelFormat f,
-                           int width, int height) {
+bool Surface::AllocateFrom(PixelBuffer& spare, PixelFormat f, int width,
+                           int height) {
   if (width > 0 && height > 0 &&
       spare.size() / PaddedRowBytes(f, width) == static_cast<size_t>(height) &&
       spare.size() % PaddedRowBytes(f, width) == 0) {
@@ -74,8 +85,8 @@ bool Surface::AllocateFrom(std::vector<uint8_t>& spare, PixelFormat f,
   return Allocate(f, width, height);
 }
 
-std::vector<uint8_t> Surface::Release() {
-  std::vector<uint8_t> pixels = std::move(own_);
+PixelBuffer Surface::Release() {
+  PixelBuffer pixels = std::move(own_);
   own_.clear();
   top_ = nullptr;
   width_ = height_ = 0;

@@ -1,7 +1,8 @@
-// 16-bit rows of bit fields: the processor's path unpacks random rows of
-// every field layout (widths 0 to 16 bits, anywhere in the pixel) like the
-// plain loop, for every length around the vector width, and writes
-// nothing past the row.
+// Unpacking DIB rows: the processor's paths give the plain loops' words on
+// random rows, for every length around the vector width, and write nothing
+// past the row: 16-bit rows of every field layout (widths 0 to 16 bits,
+// anywhere in the pixel) and 24-bit rows.
+#include "gdi/dib_codec.h"
 #include "gdi/dib_fields.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,19 @@ TEST(DibFields, SixteenBitRowsUnpackLikeThePlainLoop) {
       ASSERT_EQ(got, want) << std::hex << masks[0] << " " << masks[1] << " "
                            << masks[2] << std::dec << " length " << n;
     }
+  }
+}
+
+TEST(DibRows, TwentyFourBitRowsUnpackLikeThePlainLoop) {
+  std::mt19937 rng(24);
+  constexpr uint32_t kGuard = 0xDEADBEEF;
+  for (int n = 0; n <= 100; ++n) {
+    std::vector<uint8_t> row(3 * n);
+    for (uint8_t& b : row) b = static_cast<uint8_t>(rng());
+    std::vector<uint32_t> got(n + 16, kGuard), want = got;
+    plat::gdi::dib::Unpack24ForTest(row.data(), n, got.data(), false);
+    plat::gdi::dib::Unpack24ForTest(row.data(), n, want.data(), true);
+    ASSERT_EQ(got, want) << "length " << n;
   }
 }
 
