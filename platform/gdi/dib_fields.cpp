@@ -105,16 +105,18 @@ QUIB_VBMI void FieldDecoder::Fields16Vbmi(const FieldDecoder& d,
       c[k] = Widen(f.widen, f.low,
                    _mm512_castsi256_si512(_mm512_cvtepi16_epi8(field)));
     }
+    // The two halves of 16 pixels: bytes 0..15 and 16..31 of each colour.
+    const __m128i half[2][3] = {
+        {_mm512_castsi512_si128(c[0]), _mm512_castsi512_si128(c[1]),
+         _mm512_castsi512_si128(c[2])},
+        {_mm512_extracti32x4_epi32(c[0], 1), _mm512_extracti32x4_epi32(c[1], 1),
+         _mm512_extracti32x4_epi32(c[2], 1)}};
     for (int h = 0; h < 2; ++h) {
-      const __m512i r =
-          _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(c[0], h));
-      const __m512i g =
-          _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(c[1], h));
-      const __m512i b =
-          _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(c[2], h));
       const __m512i px = _mm512_or_si512(
-          _mm512_or_si512(_mm512_slli_epi32(r, 16), _mm512_slli_epi32(g, 8)),
-          b);
+          _mm512_or_si512(
+              _mm512_slli_epi32(_mm512_cvtepu8_epi32(half[h][0]), 16),
+              _mm512_slli_epi32(_mm512_cvtepu8_epi32(half[h][1]), 8)),
+          _mm512_cvtepu8_epi32(half[h][2]));
       _mm512_mask_storeu_epi32(out + i + 16 * h,
                                static_cast<__mmask16>(m >> (16 * h)), px);
     }

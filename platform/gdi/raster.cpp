@@ -243,39 +243,36 @@ void PatternOp(DcRecord& dc, PixelRect r, const RopInfo& rop, uint32_t pat) {
 constexpr int kTileW = 32, kTileH = 8;
 
 // Copies a row of n pixels and ORs into changed[t] whether tile column t
-// (pixels 32 t .. 32 t + 31) changed, in one pass.
+// (pixels 32 t .. 32 t + 31) changed, in one pass. Only pixels that differ
+// are stored: memory that stays the same is not dirtied (and not written
+// back), which is most of a moving lens.
 void CopyRowNotingTiles(uint32_t* d, const uint32_t* s, int n,
                         uint8_t* changed) {
   for (int t = 0; t * kTileW < n; ++t) {
-    const int k = std::min(kTileW, n - t * kTileW);
-    uint32_t diff = 0;
-    for (int i = t * kTileW; i < t * kTileW + k; ++i) {
-      diff |= d[i] ^ s[i];
-      d[i] = s[i];
-    }
-    changed[t] |= diff != 0;
+    bool differ = false;
+    for (int i = t * kTileW; i < std::min(n, (t + 1) * kTileW); ++i)
+      if (d[i] != s[i]) {
+        d[i] = s[i];
+        differ = true;
+      }
+    changed[t] |= differ;
   }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// The same, 16 pixels a compare; the row's last pixels by masked loads and
-// stores.
+// The same, 16 pixels a compare and a store masked to those that differ;
+// the row's last pixels through a mask.
 __attribute__((target("avx512f"))) void CopyRowNotingTiles512(
     uint32_t* d, const uint32_t* s, int n, uint8_t* changed) {
   static_assert(kTileW == 32);
-  int i = 0;
-  for (; i + 16 <= n; i += 16) {
-    const __m512i v = _mm512_loadu_si512(s + i);
-    changed[i / kTileW] |=
-        _mm512_cmpneq_epi32_mask(v, _mm512_loadu_si512(d + i)) != 0;
-    _mm512_storeu_si512(d + i, v);
-  }
-  if (i < n) {
-    const __mmask16 m = static_cast<__mmask16>((1u << (n - i)) - 1);
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 m =
+        static_cast<__mmask16>(n - i >= 16 ? 0xFFFF : (1u << (n - i)) - 1);
     const __m512i v = _mm512_maskz_loadu_epi32(m, s + i);
-    changed[i / kTileW] |= _mm512_mask_cmpneq_epi32_mask(
-                               m, v, _mm512_maskz_loadu_epi32(m, d + i)) != 0;
-    _mm512_mask_storeu_epi32(d + i, m, v);
+    const __mmask16 differ =
+        _mm512_mask_cmpneq_epi32_mask(m, v, _mm512_maskz_loadu_epi32(m, d + i));
+    _mm512_mask_storeu_epi32(d + i, differ, v);
+    changed[i / kTileW] |= differ != 0;
   }
 }
 #endif
