@@ -297,16 +297,15 @@ uint64_t Video::DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty,
     r.bottom = std::min(r.bottom, view_.bottom);
     return r;
   };
-  // What is known to have changed goes out as it is; the rest is compared
-  // with what the window shows.
+  // What is known to have changed goes out as it is where the rest is
+  // compared with what the window shows.
   std::vector<PixelRect> parts;
-  if (!redraw_)
-    for (const PixelRect& c : changed)
-      if (PixelRect r = in_view(c); !r.Empty()) parts.push_back(r);
   std::vector<PixelRect> compared =
       redraw_ ? std::vector<PixelRect>{view_} : dirty;
-  if (!same_layout && !redraw_) {
-    parts.clear();
+  if (!redraw_ && same_layout) {
+    for (const PixelRect& c : changed)
+      if (PixelRect r = in_view(c); !r.Empty()) parts.push_back(r);
+  } else if (!redraw_) {
     compared.insert(compared.end(), changed.begin(), changed.end());
   }
   for (PixelRect r : compared) {
