@@ -335,7 +335,8 @@ void CopyIndices(const Dest& d, const PixelSource& src, const PixelRect& box,
 // bottom of the picture, onto the device rectangle (dx, dy, dw, dh) with
 // nearest-pixel stretching (whole rows and columns are kept or dropped, as
 // COLORONCOLOR does), or combining them when a shrink is asked for in
-// another stretch mode (ShrinkCombining). Negative dw or dh mirror. Source
+// another stretch mode (ShrinkCombining). Negative dw or dh mirror, the
+// target then covering dx + dw + 1 ... dx (and rows alike). Source
 // pixels outside the rows the source holds, and pixels that run-length data
 // skips, leave the target alone. Answers the surface rectangle touched, or
 // nothing when the runs are too large to expand.
@@ -347,8 +348,8 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
       d.surface->Empty())
     return none;
   bool mirror_x = dw < 0, mirror_y = dh < 0;
-  if (mirror_x) dx += dw, dw = -dw;
-  if (mirror_y) dy += dh, dh = -dh;
+  if (mirror_x) dx += dw + 1, dw = -dw;
+  if (mirror_y) dy += dh + 1, dh = -dh;
   Surface& s = *d.surface;
   // The device rectangle in surface pixels, cut to the surface.
   PixelRect box{dx + d.origin_x, dy + d.origin_y, dx + d.origin_x + dw,
