@@ -84,15 +84,6 @@ bool IsDefaultPalette(HPALETTE p) {
   return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
 }
 
-// The colours of the palette a DC has selected, when it is one of the
-// caller's (the default palette changes nothing on a true-colour device).
-std::optional<std::vector<uint32_t>> SelectedPalette(const DcRecord* dc) {
-  if (!dc || IsDefaultPalette(dc->state.palette)) return std::nullopt;
-  PaletteRecord* p = GetPalette(dc->state.palette);
-  if (!p || p->entries.empty()) return std::nullopt;
-  return p->Colors();
-}
-
 // True when an indexed target holds indices of the source's bit count over
 // the source's own colour table (as the "DIB" driver's surface of a copy
 // of its header does).
@@ -127,18 +118,13 @@ NearestColor& MatchFor(std::span<const uint32_t> table) {
   return *kept.front();
 }
 
-// Turns a source's pixels into the values a target surface stores: through
-// the selected palette for true-colour targets, to the nearest entry of the
+// Turns a source's pixels into the values a target surface stores: their
+// colours as they are for true-colour targets (a selected palette changes
+// nothing there: the screen has no palette), the nearest entry of the
 // target's own table for indexed ones.
 class ValueMapper {
  public:
-  ValueMapper(const PixelSource& src, const Surface& target,
-              const std::optional<std::vector<uint32_t>>& palette)
-      : src_(src) {
-    if (palette && !target.Indexed()) {
-      palette_colors_ = *palette;
-      palette_ = &MatchFor(palette_colors_);
-    }
+  ValueMapper(const PixelSource& src, const Surface& target) : src_(src) {
     if (target.Indexed()) target_ = &MatchFor(target.colors);
     // Over the same colour table an index stays itself, also one past the
     // table's end.
@@ -157,20 +143,14 @@ class ValueMapper {
       return;
     }
     src_.Xrgb(y, x, n, out);
-    if (!palette_ && !target_) return;
+    if (!target_) return;
     for (int i = 0; i < n; ++i) out[i] = Map(out[i]);
   }
 
  private:
-  uint32_t Map(uint32_t rgb) {
-    if (palette_) rgb = palette_colors_[palette_->Index(rgb)];
-    if (target_) return target_->Index(rgb);
-    return rgb;
-  }
+  uint32_t Map(uint32_t rgb) { return target_ ? target_->Index(rgb) : rgb; }
 
   const PixelSource& src_;
-  std::vector<uint32_t> palette_colors_;
-  NearestColor* palette_ = nullptr;
   NearestColor* target_ = nullptr;
   std::array<uint32_t, 256> lut_{};
   std::vector<uint8_t> idx_;
@@ -275,7 +255,6 @@ struct Dest {
   Surface* surface = nullptr;
   std::span<const PixelRect> clip;
   int origin_x = 0, origin_y = 0;
-  const DcRecord* dc = nullptr;  // for the palette; may be null
 };
 
 // The source pixels [first, first + count) that target pixel t of a span
@@ -403,7 +382,7 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     if (a < i) runs.emplace_back(a, i);
   }
 
-  ValueMapper mapper(src, s, SelectedPalette(d.dc));
+  ValueMapper mapper(src, s);
   std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
   std::vector<uint32_t> out(static_cast<size_t>(cols));
   long long last_row = -1;
@@ -481,7 +460,7 @@ PixelRect ShrinkCombining(const Dest& d, const PixelSource& src,
     if (a < b) cmin = std::min(cmin, a), cmax = std::max(cmax, b - 1);
   }
   if (cmax < 0) return {};
-  ValueMapper mapper(src, *d.surface, SelectedPalette(d.dc));
+  ValueMapper mapper(src, *d.surface);
   const int n = static_cast<int>(cmax - cmin + 1);
   std::vector<uint32_t> srcrow(static_cast<size_t>(n)), acc(cols);
   std::vector<uint8_t> held(cols);  // a source pixel took part
@@ -530,7 +509,6 @@ Dest DestOf(DcRecord& dc) {
   d.clip = dc.state.clip;
   d.origin_x = dc.origin_x;
   d.origin_y = dc.origin_y;
-  d.dc = &dc;
   return d;
 }
 
@@ -551,13 +529,12 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
 
 // Draws a DIB into a whole device bitmap, the DIB's lower left corner at
 // the bitmap's: the rows the source holds are copied, the others kept.
-bool DrawIntoBitmap(BitmapRecord& b, DcRecord* dc, PixelSource& src) {
+bool DrawIntoBitmap(BitmapRecord& b, PixelSource& src) {
   const Format& sf = src.format();
   std::vector<PixelRect> clip{Bounds(b.surface)};
   Dest d;
   d.surface = &b.surface;
   d.clip = clip;
-  d.dc = dc;
   return Copy(d, src, 0, b.Height() - sf.height, sf.width, sf.height, 0, 0,
               sf.width, sf.height, SRCCOPY)
       .has_value();
@@ -704,7 +681,7 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   if (!bmp) return HBITMAP();
   // The header given first decides the size; the info's picture fills it
   // from its lower left corner.
-  if (fill && !DrawIntoBitmap(*bmp, r, src)) return HBITMAP();
+  if (fill && !DrawIntoBitmap(*bmp, src)) return HBITMAP();
   return AddBitmap(std::move(bmp));
 }
 
@@ -717,7 +694,7 @@ int SetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   if (!r || !b || numScans == 0) return 0;
   dib::PixelSource src;
   if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
-  if (!DrawIntoBitmap(*b, r, src)) return 0;
+  if (!DrawIntoBitmap(*b, src)) return 0;
   return static_cast<int>(src.Rows());
 }
 
