@@ -491,8 +491,9 @@ BOOL RasterOp(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
   if (stretch) {
     ToDevice(*sd, xs, ys, ws, hs, sx, sy, sw, sh);
     IncludeStart(sx, sw, sy, sh);
-  } else
+  } else {
     ToDevice(*sd, xs, ys, w, h, sx, sy, sw, sh);
+  }
   if (dw == sw && dh == sh) {
     PixelRect r = {std::min(dx, dx + dw), std::min(dy, dy + dh),
                    std::max(dx, dx + dw), std::max(dy, dy + dh)};
