@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace plat::gdi::dib {
 
@@ -47,8 +48,9 @@ void FieldDecoder::Fields(const FieldDecoder& d, const uint8_t* row, int x,
   const Field& b = d.fields_[2];
   const uint8_t* p = row + kBytes * static_cast<size_t>(x);
   for (int i = 0; i < n; ++i, p += kBytes) {
-    uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8;
-    if constexpr (kBytes == 4) v |= uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    std::conditional_t<kBytes == 4, uint32_t, uint16_t> word;
+    std::memcpy(&word, p, kBytes);  // little-endian, as the rows are
+    const uint32_t v = word;
     out[i] = uint32_t{r.widen[(v >> r.shift) & r.low]} << 16 |
              uint32_t{g.widen[(v >> g.shift) & g.low]} << 8 |
              b.widen[(v >> b.shift) & b.low];
@@ -68,15 +70,13 @@ void PackRgb555(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
 }
 
 void PackXrgb32(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
-  uint8_t* p = row;
-  for (int i = 0; i < n; ++i, p += 4) {
-    const uint32_t c = in[i];
-    p[0] = static_cast<uint8_t>(c);
-    p[1] = static_cast<uint8_t>(c >> 8);
-    p[2] = static_cast<uint8_t>(c >> 16);
-    p[3] = 0;
+  static_assert(std::endian::native == std::endian::little);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t c = in[i] & 0xFFFFFF;
+    std::memcpy(row + 4 * static_cast<size_t>(i), &c, 4);
   }
-  std::memset(p, 0, stride - static_cast<size_t>(p - row));
+  std::memset(row + 4 * static_cast<size_t>(n), 0,
+              stride - 4 * static_cast<size_t>(n));
 }
 
 }  // namespace plat::gdi::dib
