@@ -83,6 +83,27 @@ TEST_F(DialogTest, TemplateBecomesControlsAtTheirPixelRectangles) {
   EXPECT_EQ(r, IDCANCEL);
 }
 
+// A group box lies above the check box it frames (the template's order)
+// and repaints only its frame and caption: the check box stays as it was.
+TEST_F(DialogTest, AGroupBoxRepaintsWithoutCoveringWhatItFrames) {
+  Run(100, {{"",
+             [&] {
+               HWND group = Item(107), box = Item(106);
+               HWND above = GetWindow(box, GW_HWNDPREV);
+               EXPECT_EQ(above, group);
+               CheckDlgButton(record_.dlg, 106, 1);
+               UpdateWindow(box);
+               RECT r;
+               GetWindowRect(box, &r);
+               dlgtest::Picture before = dlgtest::Grab(r);
+               ASSERT_FALSE(before.pixels.empty());
+               InvalidateRect(group, nullptr, TRUE);
+               UpdateWindow(group);
+               EXPECT_EQ(dlgtest::Difference(before, dlgtest::Grab(r), 0), 0);
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
 // The base units without a dialog are the system font's average character
 // width and height, and MapDialogRect of no dialog uses them.
 TEST_F(DialogTest, BaseUnitsOfTheSystemFont) {
