@@ -5,25 +5,11 @@
 #include "backend/headless.h"
 #include "core/cp1252.h"
 #include "dialog_support.h"
+#include "dialog_units.h"
 
 namespace {
 
 using dlgtest::DialogTest;
-
-// The template font's base units as the dialog manager must compute them:
-// the average width of the 52 letters, rounded, and the font's height.
-void BaseUnitsOf(HFONT font, int* cx, int* cy) {
-  HDC dc = GetDC(HWND());
-  HGDIOBJ old = SelectObject(dc, HGDIOBJ(font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  DWORD ext = GetTextExtent(
-      dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52);
-  *cx = (LOWORD(ext) / 26 + 1) / 2;
-  *cy = tm.tmHeight;
-  SelectObject(dc, old);
-  ReleaseDC(HWND(), dc);
-}
 
 // Each rectangle of the template in pixels, MulDiv of its dialog units by
 // the base units (rounded), and the controls in the template's order.
@@ -36,7 +22,7 @@ TEST_F(DialogTest, TemplateBecomesControlsAtTheirPixelRectangles) {
                    HFONT font = HFONT(WORD(SendMessage(dlg, WM_GETFONT, 0, 0)));
                    ASSERT_TRUE(font);
                    int cx = 0, cy = 0;
-                   BaseUnitsOf(font, &cx, &cy);
+                   quibtest::DialogFontUnits(font, &cx, &cy);
                    ASSERT_GT(cx, 3);
                    ASSERT_GT(cy, 8);
                    RECT client;

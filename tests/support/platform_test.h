@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core/runtime.h"
@@ -29,15 +28,6 @@ class PlatformTest : public ::testing::Test {
  private:
   std::string windir_;
 };
-
-// The platform's MulDiv: a * b / c rounded to the nearest integer, halves
-// away from zero; -1 when c is 0. Dialog units become pixels this way.
-inline int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  long long p = 1LL * a * b, d = std::llabs(c);
-  long long q = (std::llabs(p) + d / 2) / d;
-  return static_cast<int>((p < 0) != (c < 0) ? -q : q);
-}
 
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backend/headless.h"
+#include "dialog_units.h"
 #include "platform_test.h"
 #include "win.h"
 
@@ -66,22 +67,6 @@ const Template kTemplates[] = {
       {2009, 12, 43, 124, 8}}},
 };
 
-// The base units of a dialog font: the average width of the 52 letters,
-// rounded, and the font's height.
-void BaseUnitsOf(HWND dlg, int* cx, int* cy) {
-  HFONT font = HFONT(static_cast<WORD>(SendMessage(dlg, WM_GETFONT, 0, 0)));
-  HDC dc = GetDC(HWND());
-  HGDIOBJ old = SelectObject(dc, HGDIOBJ(font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  DWORD ext = GetTextExtent(
-      dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52);
-  *cx = (LOWORD(ext) / 26 + 1) / 2;
-  *cy = tm.tmHeight;
-  SelectObject(dc, old);
-  ReleaseDC(HWND(), dc);
-}
-
 const Template* g_template;
 
 BOOL CALLBACK Check(HWND dlg, UINT msg, WPARAM, LPARAM) {
@@ -89,7 +74,8 @@ BOOL CALLBACK Check(HWND dlg, UINT msg, WPARAM, LPARAM) {
   const Template& t = *g_template;
   SCOPED_TRACE("dialog " + std::to_string(t.id));
   int cx = 0, cy = 0;
-  BaseUnitsOf(dlg, &cx, &cy);
+  quibtest::DialogFontUnits(
+      HFONT(static_cast<WORD>(SendMessage(dlg, WM_GETFONT, 0, 0))), &cx, &cy);
   EXPECT_GT(cx, 3);
   EXPECT_GT(cy, 8);
   RECT client;
