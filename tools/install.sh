@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make install / make uninstall: quib (and quibdib when built) into
-# $DESTDIR$PREFIX/bin, the settings dialog's desktop entry, the man page and
-# the line for XScreenSaver's programs list.
+# $DESTDIR$PREFIX/bin, stripped; the settings dialog's desktop entry and its
+# icon in the hicolor theme (built into BUILD_DIR/icons), the manual pages
+# and the line for XScreenSaver's programs list.
 #   tools/install.sh install|uninstall BUILD_DIR PREFIX   (DESTDIR from the
 #   environment, as make passes it)
 set -euo pipefail
@@ -14,6 +15,8 @@ bindir="$root/bin"
 apps="$root/share/applications"
 man1="$root/share/man/man1"
 share="$root/share/quib"
+icons="$root/share/icons/hicolor"
+sizes=(32 64 128)
 
 case $prefix in
   /*) ;;
@@ -26,22 +29,40 @@ case $action in
       echo "install: no quib in $build; run make install (it builds first)" >&2
       exit 1
     fi
+    for size in "${sizes[@]}"; do
+      if [ ! -f "$build/icons/${size}x$size/quib.png" ]; then
+        echo "install: no icons in $build; run make install (it builds first)" >&2
+        exit 1
+      fi
+    done
     install -d "$bindir" "$apps" "$man1" "$share"
-    install -m 755 "$build/quib" "$bindir/quib"
-    if [ -x "$build/quibdib/quibdib" ]; then
-      install -m 755 "$build/quibdib/quibdib" "$bindir/quibdib"
-    fi
+    install -m 755 -s "$build/quib" "$bindir/quib"
+    for quibdib in "$build/quibdib" "$build/quibdib/quibdib"; do
+      if [ -f "$quibdib" ] && [ -x "$quibdib" ]; then
+        install -m 755 -s "$quibdib" "$bindir/quibdib"
+        break
+      fi
+    done
+    for size in "${sizes[@]}"; do
+      install -d "$icons/${size}x$size/apps"
+      install -m 644 "$build/icons/${size}x$size/quib.png" \
+        "$icons/${size}x$size/apps/quib.png"
+    done
     # The entry names the installed program, wherever PREFIX put it.
     tmp=$(mktemp)
     trap 'rm -f "$tmp"' EXIT
     sed "s|@BINDIR@|$prefix/bin|g" "$src/dist/quib.desktop.in" >"$tmp"
     install -m 644 "$tmp" "$apps/quib.desktop"
     install -m 644 "$src/dist/quib.1" "$man1/quib.1"
+    install -m 644 "$src/dist/quibdib.1" "$man1/quibdib.1"
     install -m 644 "$src/dist/xscreensaver-programs" "$share/xscreensaver-programs"
     ;;
   uninstall)
     rm -f "$bindir/quib" "$bindir/quibdib" "$apps/quib.desktop" \
-      "$man1/quib.1" "$share/xscreensaver-programs"
+      "$man1/quib.1" "$man1/quibdib.1" "$share/xscreensaver-programs"
+    for size in "${sizes[@]}"; do
+      rm -f "$icons/${size}x$size/apps/quib.png"
+    done
     rmdir "$share" 2>/dev/null || true
     ;;
   *)
