@@ -81,7 +81,7 @@ int Run(const std::string& cmdline, const Launch* launch) {
         break;
       case kernel::InstanceLock::kUnusable:
         std::fprintf(stderr, "quib: %s; running without the instance lock\n",
-                     cp1252::ToUtf8(why).c_str());
+                     why.c_str());
         break;
     }
   }
@@ -104,8 +104,10 @@ int HostMain(int argc, char** argv) {
 int SaverMain(int argc, char** argv) {
   std::string cmdline = CommandLine(argc, argv);
   Launch launch = ReadLaunch(cmdline);
+  // The warning quotes the environment as it is; the error, words of the
+  // command line, which is code page 1252.
   if (!launch.warning.empty())
-    std::fprintf(stderr, "quib: %s\n", cp1252::ToUtf8(launch.warning).c_str());
+    std::fprintf(stderr, "quib: %s\n", launch.warning.c_str());
   if (!launch.error.empty()) {
     std::fprintf(stderr, "quib: %s\n", cp1252::ToUtf8(launch.error).c_str());
     return 2;
