@@ -240,10 +240,10 @@ wait_for() {
 
 # clean_trace WHAT TRACE: the saver's own end, everything freed.
 clean_trace() {
-  grep -q ' exit code=0$' "$2" && grep -q ' live objects=0 ' "$2" || {
+  if ! grep -q ' exit code=0$' "$2" || ! grep -q ' live objects=0 ' "$2"; then
     fail "$1: no clean end in the trace"
     tail -n 5 "$2"
-  }
+  fi
 }
 
 # ---- one screen, the settings dialog open meanwhile ----
@@ -352,7 +352,8 @@ if [ ! -s "$tmp/xephyr.display" ]; then
   fail "two heads: Xephyr did not start"
   cat "$tmp/xephyr.log"
 else
-  export DISPLAY=":$(head -n 1 "$tmp/xephyr.display")"
+  DISPLAY=":$(head -n 1 "$tmp/xephyr.display")"
+  export DISPLAY
   echo "Xephyr on $DISPLAY"
   write_settings 0:00:04
   if ! start_daemon; then
@@ -363,33 +364,33 @@ else
       fail "two heads: the daemon did not fork Quib for each head"
       tail -n 20 "$run/xss.log"
     else
-      echo "two heads:" $hacks
+      echo "two heads:" "$hacks"
       [ "$(echo "$hacks" | awk '{ print $1 }' | sort -u | tr '\n' ' ')" = "0 1 " ] ||
         fail "two heads: not one Quib for each head"
       [ "$(dialogs)" = 0 ] || fail "two heads: a dialog was made"
       lens_shown "two heads, the first" -root 1280x1024+0+0
       lens_shown "two heads, the second" -root 1280x1024+1280+0
-      # The next cycle ends both as the daemon ends a hack: by SIGTERM.
-      for _ in $(seq 80); do
-        [ "$(grep -c '(quib) exited normally with SIGTERM' "$run/xss.log")" -ge 2 ] &&
-          break
-        sleep 0.1
+      # The next cycle ends each as the daemon ends a hack: by SIGTERM.
+      for head in 0 1; do
+        wait_for ": $head: child pid [0-9]* (quib) exited normally with SIGTERM" \
+          "$run/xss.log" || fail "two heads: no normal end logged on head $head"
       done
       grep '(quib)' "$run/xss.log" | grep -v 'killing' | sed 's/^/  daemon: /'
-      [ "$(grep -c '(quib) exited normally with SIGTERM' "$run/xss.log")" -ge 2 ] ||
-        fail "two heads: the daemon logged no normal end of each"
-      if grep -q '(quib) crashed\|(quib) exited abnormally\|"quib" crashed' \
-        "$run/xss.log"; then
+      if grep 'quib' "$run/xss.log" | grep -q 'crashed\|abnormally'; then
         fail "two heads: the daemon logged a crash"
       fi
+      # The Quib of each head now.
       forked 4
-      pids=$(echo "$hacks" | tail -n 2 | awk '{ print $2 }')
-      for pid in $pids; do
+      current=$(for head in 0 1; do
+        echo "$hacks" | awk -v h="$head" '$1 == h { pid = $2 } END { print pid }'
+      done)
+      for pid in $current; do
         running "$pid" || fail "two heads: Quib $pid has ended"
       done
       xss -deactivate
       # shellcheck disable=SC2086
-      ended_within 1000 $pids || fail "two heads: -deactivate did not end both within a second"
+      ended_within 1000 $current ||
+        fail "two heads: -deactivate did not end both within a second"
     fi
     stop_daemon
   fi
