@@ -77,4 +77,30 @@ TEST(LaunchRun, EachFormRunsWhatItNames) {
   }
 }
 
+// The instance lock is the saver's: the saver of its own and its settings
+// take it, a saver in a host's window and quibdib never do (so a picture
+// open in quibdib keeps no saver from starting).
+TEST(LaunchRun, OnlyTheSaverOfItsOwnTakesTheInstanceLock) {
+  const struct {
+    std::string exe;
+    std::vector<std::string> args;
+    bool locks;
+  } cases[] = {
+      {"", {"/s"}, true},
+      {"", {"/c"}, true},
+      {"", {"--root"}, false},
+      {"", {"-s", "--window-id", "7"}, false},
+      {QUIBDIB_EXE, {"info", QUIB_SOURCE_DIR "/resources/zel.bmp"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    QuibRun run;
+    run.exe = c.exe;
+    run.args = c.args;
+    run.script = "wait 200\nkey ESCAPE\n";
+    QuibResult r = RunQuib(run);
+    EXPECT_EQ(std::filesystem::exists(r.windir + "/quib.lock"), c.locks);
+  }
+}
+
 }  // namespace
