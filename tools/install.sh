@@ -16,7 +16,6 @@ apps="$root/share/applications"
 man1="$root/share/man/man1"
 share="$root/share/quib"
 icons="$root/share/icons/hicolor"
-sizes=(32 64 128)
 
 case $prefix in
   /*) ;;
@@ -29,12 +28,12 @@ case $action in
       echo "install: no quib in $build; run make install (it builds first)" >&2
       exit 1
     fi
-    for size in "${sizes[@]}"; do
-      if [ ! -f "$build/icons/${size}x$size/quib.png" ]; then
-        echo "install: no icons in $build; run make install (it builds first)" >&2
-        exit 1
-      fi
-    done
+    # The icon at each size the build made (BUILD_DIR/icons/SIZE/quib.png).
+    pngs=("$build"/icons/*/quib.png)
+    if [ ! -f "${pngs[0]}" ]; then
+      echo "install: no icons in $build; run make install (it builds first)" >&2
+      exit 1
+    fi
     install -d "$bindir" "$apps" "$man1" "$share"
     install -m 755 -s "$build/quib" "$bindir/quib"
     for quibdib in "$build/quibdib" "$build/quibdib/quibdib"; do
@@ -43,10 +42,10 @@ case $action in
         break
       fi
     done
-    for size in "${sizes[@]}"; do
-      install -d "$icons/${size}x$size/apps"
-      install -m 644 "$build/icons/${size}x$size/quib.png" \
-        "$icons/${size}x$size/apps/quib.png"
+    for png in "${pngs[@]}"; do
+      size=$(basename "$(dirname "$png")")
+      install -d "$icons/$size/apps"
+      install -m 644 "$png" "$icons/$size/apps/quib.png"
     done
     # The entry names the installed program, wherever PREFIX put it.
     tmp=$(mktemp)
@@ -60,9 +59,7 @@ case $action in
   uninstall)
     rm -f "$bindir/quib" "$bindir/quibdib" "$apps/quib.desktop" \
       "$man1/quib.1" "$man1/quibdib.1" "$share/xscreensaver-programs"
-    for size in "${sizes[@]}"; do
-      rm -f "$icons/${size}x$size/apps/quib.png"
-    done
+    rm -f "$icons"/*/apps/quib.png
     rmdir "$share" 2>/dev/null || true
     ;;
   *)
