@@ -55,7 +55,7 @@ cleanup() {
     # shellcheck disable=SC2207
     pids=($(ps -o pid= -u "$user" 2>/dev/null))
     [ ${#pids[@]} -gt 0 ] && kill -KILL "${pids[@]}" 2>/dev/null
-    userdel -f "$user" 2>/dev/null
+    userdel -f "$user" 2>/dev/null || echo "the throwaway user $user was not removed"
   fi
   rm -rf "$tmp"
 }
