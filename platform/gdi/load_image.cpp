@@ -184,6 +184,17 @@ HGDIOBJ LoadImage(HINSTANCE, LPCSTR name, UINT type, int cx, int cy,
   if (!ReadAt(file.fd, 0, head.data(), head.size()) ||
       !bmp::ReadLayout(head, size, layout))
     return HGDIOBJ();
+  // An uncompressed bottom-up picture at its own size is read and drawn a
+  // band of rows at a time, each band still in the cache when it is drawn.
+  const plat::gdi::dib::Format& f = layout.format;
+  if (!f.Compressed() && !f.top_down && (cx == 0 || cx == f.width) &&
+      (cy == 0 || cy == f.height) && layout.bits_bytes >= f.image_bytes)
+    return HGDIOBJ(plat::gdi::BitmapFromBands(
+        f, [&](uint32_t first, uint32_t rows, uint8_t* to) {
+          return ReadAt(file.fd,
+                        layout.bits_offset + uint64_t{f.stride} * first, to,
+                        size_t{f.stride} * rows);
+        }));
   // Left uncleared: the read fills every byte or the call fails.
   const size_t bytes = static_cast<size_t>(layout.bits_bytes);
   std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[bytes]);
