@@ -70,19 +70,18 @@ bool Surface::Reserve(PixelFormat f, int width, int height, bool clear) {
 
 bool Surface::AllocateFrom(PixelBuffer& spare, PixelFormat f, int width,
                            int height) {
-  if (width > 0 && height > 0 &&
-      spare.size() / PaddedRowBytes(f, width) == static_cast<size_t>(height) &&
-      spare.size() % PaddedRowBytes(f, width) == 0) {
-    own_ = std::move(spare);
-    spare.clear();
-    format_ = f;
-    width_ = width;
-    height_ = height;
-    stride_ = static_cast<ptrdiff_t>(PaddedRowBytes(f, width));
-    top_ = own_.data();
-    return true;
-  }
-  return Allocate(f, width, height);
+  const size_t row = PaddedRowBytes(f, width);
+  if (width <= 0 || height <= 0 || spare.empty() ||
+      spare.size() != row * static_cast<size_t>(height))
+    return Allocate(f, width, height);
+  own_ = std::move(spare);
+  spare.clear();
+  format_ = f;
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<ptrdiff_t>(row);
+  top_ = own_.data();
+  return true;
 }
 
 PixelBuffer Surface::Release() {
