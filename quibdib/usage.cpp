@@ -30,6 +30,12 @@ const COMMAND FAR* FindCommand(LPCSTR lpszName) {
   return NULL;
 }
 
+/* One command's usage line, on standard error. */
+void PrintCommandUsage(const COMMAND FAR* lpCommand) {
+  std::fprintf(stderr, "usage: quibdib %s %s\n", lpCommand->lpszName,
+               lpCommand->lpszArgs);
+}
+
 void PrintUsage(BOOL fToError) {
   FILE* out = fToError ? stderr : stdout;
   std::fputs("usage: quibdib COMMAND ARGS...\n\n", out);
@@ -40,7 +46,8 @@ void PrintUsage(BOOL fToError) {
   }
   std::fputs(
       "  help, --help                         this text\n\n"
-      "Exit code 0 when done, 1 when the toolkit failed (its warnings "
-      "on standard error, no output file), 2 for a usage error.\n",
+      "Exit code 0 when done, 1 when the work failed (the toolkit's "
+      "warnings and a line naming the file and the cause on standard "
+      "error, no output file), 2 for a usage error.\n",
       out);
 }

@@ -493,7 +493,7 @@ TEST_F(BmpFileTest, ClaimedSizesNeverWrap) {
                                   .bits = 24,
                                   .entries = 0}},
       {"width times bits beyond 32 bits",
-       Bmp{.width = 0x10000001, .height = 1, .bits = 24, .entries = 0}},
+       Bmp{.width = 0x30000001, .height = 1, .bits = 24, .entries = 0}},
       {"top-down beyond 32 bits",
        Bmp{.width = 0x100000, .height = -0x10000, .bits = 24, .entries = 0}},
       {"RLE8 without a size, 2 GB uncompressed",
