@@ -226,13 +226,37 @@ uint32_t Narrow(uint32_t c, uint32_t mask) {
   return v << shift & mask;
 }
 
+uint32_t Index(const Form& f, int x, int y) {
+  return uint32_t(x * 3 + y) % f.entries;
+}
+
+// The colour the writer means pixel (x, y) of a form to have: its table's
+// entry, or its colour kept to the fields' bits and widened back.
+uint32_t Meant(const Form& f, int x, int y) {
+  if (f.bits <= 8) return Entry(Index(f, x, y));
+  uint32_t c = Colour(x, y), out = 0;
+  int widths[3] = {8, 8, 8};
+  if (f.bits == 16 && f.compression != 3) widths[0] = widths[1] = widths[2] = 5;
+  for (int i = 0; f.compression == 3 && i < 3; ++i)
+    widths[i] = __builtin_popcount(f.masks[i]);
+  for (int i = 0; i < 3; ++i) {
+    uint32_t v = c >> (16 - 8 * i) & 255;
+    if (widths[i] < 8) {
+      uint32_t max = (1u << widths[i]) - 1;
+      v = ((v >> (8 - widths[i])) * 255 + max / 2) / max;
+    }
+    out |= v << (16 - 8 * i);
+  }
+  return out;
+}
+
 std::string Encode(const Form& f) {
   uint32_t masks[4] = {f.masks[0], f.masks[1], f.masks[2], f.masks[3]};
   if (f.compression != 3 && f.bits == 16)
     masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
   if (f.compression != 3 && f.bits == 32)
     masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
-  auto index = [&](int x, int y) { return uint32_t(x * 3 + y) % f.entries; };
+  auto index = [&](int x, int y) { return Index(f, x, y); };
   std::string bits;
   for (int r = 0; r < kH; ++r) {
     int y = f.top_down ? r : kH - 1 - r;  // the picture's row, top first
@@ -387,10 +411,12 @@ TEST_F(FormsTest, EveryFormGivesThePictureItHolds) {
     std::ofstream(file, std::ios::binary) << bytes;
     std::optional<Picture> want = ReadBmp(bytes);
     ASSERT_TRUE(want);
-    // The reader's own check: the colours of the writer, through the
+    // The reader's own check: the colours the writer meant, through the
     // fields' precision and the table.
-    if (f.bits == 24 || (f.bits == 32 && f.compression == 0))
-      EXPECT_EQ(want->pixels[size_t(2) * kW + 5], Colour(5, 2));
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        ASSERT_EQ(want->pixels[size_t(y) * kW + x], Meant(f, x, y))
+            << x << "," << y;
     ExpectEveryCommandTakes(file, *want);
   }
 }

@@ -468,7 +468,7 @@ TEST_F(QuibdibTest, FailuresEndWithALineNamingTheFileAndTheCause) {
     std::vector<std::string> args;
     int exit_code;
     std::string last;     // the last line of standard error
-    std::string warning;  // a line standard error holds before it
+    std::string warning = "";  // a line standard error holds before it
   };
   const std::vector<Case> cases = {
       {{"copy", Path("photo.bmp"), out},
@@ -514,11 +514,13 @@ TEST_F(QuibdibTest, FailuresEndWithALineNamingTheFileAndTheCause) {
     quibtest::QuibResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
     EXPECT_EQ(LastLine(r.stderr_text), c.last) << r.stderr_text;
-    if (!c.warning.empty())
+    if (!c.warning.empty()) {
       EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos)
           << r.stderr_text;
-    if (c.exit_code == 2)
+    }
+    if (c.exit_code == 2) {
       EXPECT_NE(r.stderr_text.find("usage: quibdib"), std::string::npos);
+    }
     EXPECT_EQ(r.Events("messagebox").size(), r.Events("messagebox-end").size());
     EXPECT_EQ(Files(), before);
   }
