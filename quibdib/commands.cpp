@@ -1,5 +1,8 @@
 // The commands that read a BMP file, hand it to one toolkit operation and
 // write what it gives: info, copy, expand, crop, grey, convert.
+#include <algorithm>
+#include <cstdint>
+
 #include "quibdib/quibdib.h"
 
 /* The result of an operation written to OUT, or the failure named; both
@@ -42,9 +45,9 @@ static void PrintHeader(const BITMAPINFOHEADER FAR* lpbi, DWORD dwColors,
   PrintField("blocksize", dwBlockSize, FALSE);
 }
 
-/* The header only: ReadDIBInfo's for the toolkit's forms (blocksize is the
-   packed DIB that ReadDIB makes of it), the file's own fields for the
-   others (blocksize is the plain DIB the input stage makes of it). */
+/* The header only: ReadDIBInfo's for the toolkit's forms, the file's own
+   fields for the others; colors and blocksize are those of the packed DIB
+   that the input stage makes of the file. */
 int CmdInfo(int nArgs, LPSTR FAR* lpArgs) {
   PICTUREHEAD head;
   OFSTRUCT of;
@@ -52,22 +55,15 @@ int CmdInfo(int nArgs, LPSTR FAR* lpArgs) {
   HGLOBAL hInfo;
   BITMAPINFOHEADER FAR* lpbi;
   BITMAPINFOHEADER bi;
-  DWORD dwRows, dwStride;
-  WORD wBits, wColors;
+  WORD wBits;
   UINT nWarnings = WarningsEchoed();
 
   (void)nArgs;
   if (!ReadPictureHead(lpArgs[0], &head)) return EXIT_FAILED;
   if (!head.fToolkit) {
     wBits = PlainBitCount(&head.bi);
-    wColors = wBits <= 8 ? (WORD)(1u << wBits) : 0;
-    dwRows = (DWORD)(head.bi.biHeight < 0 ? -(int64_t)head.bi.biHeight
-                                          : (int64_t)head.bi.biHeight);
-    dwStride =
-        (DWORD)(((uint64_t)(DWORD)head.bi.biWidth * wBits + 31) / 32 * 4);
-    PrintHeader(
-        &head.bi, head.nColors,
-        (DWORD)(40 + 4 * (uint64_t)wColors + (uint64_t)dwStride * dwRows));
+    PrintHeader(&head.bi, wBits <= 8 ? 1u << wBits : 0,
+                PlainSize(&head.bi, wBits));
     return EXIT_DONE;
   }
   hFile = OpenFile(lpArgs[0], &of, OF_READ);
@@ -76,7 +72,10 @@ int CmdInfo(int nArgs, LPSTR FAR* lpArgs) {
   if (!hInfo) return OperationFailed(lpArgs[0], "ReadDIBInfo", nWarnings);
   lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hInfo);
   bi = *lpbi;
-  PrintHeader(&bi, DIBColorCount(&bi), GlobalSize(hInfo) + bi.biSizeImage);
+  /* a size claimed past 32 bits shows as the most a DWORD holds */
+  PrintHeader(&bi, DIBColorCount(&bi),
+              (DWORD)std::min<uint64_t>(
+                  (uint64_t)GlobalSize(hInfo) + bi.biSizeImage, 0xFFFFFFFFu));
   GlobalUnlock(hInfo);
   GlobalFree(hInfo);
   return EXIT_DONE;

@@ -72,9 +72,9 @@ static BOOL ToolkitForm(const BITMAPINFOHEADER FAR* lpbi) {
   return FALSE;
 }
 
-/* The bytes that a plain DIB of the header's picture takes, the most a
-   block holds past that; bit fields and deep formats count as 24 bits. */
-static DWORD PlainSize(const BITMAPINFOHEADER FAR* lpbi, WORD wBits) {
+/* The bytes that the header's picture takes as a packed DIB of wBits bits
+   with the full table; 0xFFFFFFFF when that is more than a block holds. */
+DWORD PlainSize(const BITMAPINFOHEADER FAR* lpbi, WORD wBits) {
   DWORD dwWidth = (DWORD)lpbi->biWidth;
   DWORD dwRows = (DWORD)(lpbi->biHeight < 0 ? -(int64_t)lpbi->biHeight
                                             : (int64_t)lpbi->biHeight);

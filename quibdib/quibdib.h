@@ -66,6 +66,7 @@ typedef struct tagPICTUREHEAD {
 } PICTUREHEAD;
 BOOL ReadPictureHead(LPCSTR lpszFile, PICTUREHEAD FAR* lpHead);
 WORD PlainBitCount(const BITMAPINFOHEADER FAR* lpbi);
+DWORD PlainSize(const BITMAPINFOHEADER FAR* lpbi, WORD wBits);
 /* fPlain: run-length bits expanded, for the operations that take rows. */
 HGLOBAL ReadPicture(LPCSTR lpszFile, BOOL fPlain);
 

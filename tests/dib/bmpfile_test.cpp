@@ -687,6 +687,7 @@ TEST_F(BmpSuiteTest, ReadsEveryFileOrRefusesIt) {
       "ReadDIBInfo: Keine gültige BMP-Datei!",
       "ReadDIBInfo: Fehler beim Lesen des DIB-Informationsblocks!",
       "ReadDIBInfo: Unbekanntes DIB-Format!",
+      "ReadDIBInfo: Negative Bildbreite!",
       "ReadDIBInfo: Zu wenig Speicher für DIB vorhanden!",
       "ReadDIB: Zu wenig Speicher für DIB vorhanden!",
       "IsBMPFile: Fehler beim Lesen des BMP-Dateikopfs!",

@@ -440,6 +440,20 @@ TEST_F(FormsTest, LoadedPicturesKeepTheirOwnColours) {
   }
 }
 
+// info of a form the toolkit does not read: the file's own header, and
+// the colours and block of the picture that the commands take.
+TEST_F(FormsTest, InfoOfALaterFormShowsItsOwnHeader) {
+  std::string file = Path("v5.bmp");
+  std::ofstream(file, std::ios::binary) << Encode(kForms[17]);
+  quibtest::QuibResult r = Run({"info", file});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(r.stdout_text,
+            "biSize=124\nbiWidth=13\nbiHeight=7\nbiPlanes=1\nbiBitCount=32\n"
+            "biCompression=3\nbiSizeImage=364\nbiXPelsPerMeter=2835\n"
+            "biYPelsPerMeter=2835\nbiClrUsed=0\nbiClrImportant=0\ncolors=0\n"
+            "blocksize=320\n");
+}
+
 // The Suite's good files, when the Suite is there: the same checks; its
 // questionable and bad files end with 0 or 1, and a 1 names the file.
 TEST_F(FormsTest, BmpSuite) {
