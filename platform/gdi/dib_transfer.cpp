@@ -570,27 +570,24 @@ bool Reasonable(std::initializer_list<int> values) {
   return true;
 }
 
-// The colour table GetDIBits hands out for a bit count: the fixed tables of
-// 1 and 4 bits, or the first entries of the palette the DC has selected
-// (black past its end).
+// The colour table GetDIBits hands out for a bit count: the first entries
+// of the palette the DC has selected (black past its end), or with the
+// default palette the fixed tables of 1 and 4 bits, an 8-bit bitmap's own
+// table, the system layout.
 std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
                                const BitmapRecord& bmp) {
   std::vector<uint32_t> t;
-  if (bits < 8 && IsDefaultPalette(dc.state.palette)) {
-    if (bits == 1) return {0x000000, 0xFFFFFF};
-    auto s = SixteenColors();
-    return {s.begin(), s.end()};
-  }
-  if (bits < 8) {
+  if (!IsDefaultPalette(dc.state.palette)) {
     if (PaletteRecord* p = GetPalette(dc.state.palette)) t = p->Colors();
-  } else if (IsDefaultPalette(dc.state.palette)) {
-    // An 8-bit bitmap keeps its own table; otherwise the system layout.
-    if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256)
-      t = bmp.surface.colors;
-    else
-      t = SystemColors();
-  } else if (PaletteRecord* p = GetPalette(dc.state.palette)) {
-    t = p->Colors();
+  } else if (bits == 1) {
+    t = {0x000000, 0xFFFFFF};
+  } else if (bits == 4) {
+    auto s = SixteenColors();
+    t.assign(s.begin(), s.end());
+  } else if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256) {
+    t = bmp.surface.colors;
+  } else {
+    t = SystemColors();
   }
   t.resize(size_t{1} << bits, 0);
   return t;
