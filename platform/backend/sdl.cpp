@@ -240,9 +240,11 @@ class Sdl final : public Backend {
       input_.Handle(m, PixelRect{x, y, x + 1, y + 1});
     }
     if (locked_) {
-      bool held = lock_.Held();
       lock_.Keep();
-      if (lock_.Held() != held) input_.Focus(lock_.Held());
+      if (lock_.Held() != told_held_) {
+        told_held_ = lock_.Held();
+        input_.Focus(told_held_);
+      }
     }
     last_drain_ = SDL_GetTicks64();
     CheckEnd();
@@ -291,6 +293,7 @@ class Sdl final : public Backend {
   sdl::Audio audio_;
   sdl::Lock lock_;
   bool locked_ = false;
+  bool told_held_ = true;  // what the platform believes of the keyboard
   bool restore_pointer_ = false;
   int pointer_x_ = 0, pointer_y_ = 0;  // where the saver found the pointer
   uint64_t start_ = 0, last_drain_ = 0;

@@ -124,6 +124,15 @@ HWND CommandTarget(HWND h) {
   return Get(h) && !InputBlocked(h) ? h : HWND();
 }
 
+// The host gives the keyboard to another program, or back: every frame
+// is drawn again as it now looks.
+void SetHostFocus(bool on) {
+  if (g_state.host_focus == on) return;
+  g_state.host_focus = on;
+  for (HWND h : TopLevel())
+    if (Window* w = Get(h)) DrawFrame(*w);
+}
+
 // Activation without the refusal a window may answer: used when the
 // active window goes away.
 void DoActivate(HWND hwnd, int how, bool may_refuse) {
@@ -426,9 +435,11 @@ void DeliverInput(const InputEvent& e) {
       return;
     }
     case InputKind::FocusLost:
+      SetHostFocus(false);
       if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
       return;
     case InputKind::FocusGained: {
+      SetHostFocus(true);
       HWND target = s.active;
       if (!target) target = NextActive(HWND());
       if (target) ActivateWindow(target, WA_ACTIVE);

@@ -18,6 +18,9 @@
 //   probe window WxH          makes a window of that size, prints its id,
 //                             keeps it until stdin ends ("resize WxH" lines
 //                             resize it)
+//   probe hold SECONDS        holds the keyboard that long (as a window
+//                             manager's menu does), saying "held" once it
+//                             does
 //   probe keys NAME           makes a window titled NAME for a window
 //                             manager to place and focus, prints its id,
 //                             then "key SYM" for each key it receives, until
@@ -26,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -345,6 +349,30 @@ int HostWindow(const char* size) {
   return 0;
 }
 
+int Hold(const char* seconds) {
+  int s = std::atoi(seconds);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d || s <= 0) {
+    std::fprintf(stderr, "hold: no display or bad time '%s'\n", seconds);
+    if (d) XCloseDisplay(d);
+    return 1;
+  }
+  int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                        GrabModeAsync, CurrentTime);
+  XSync(d, False);
+  if (r != GrabSuccess) {
+    std::printf("hold: the keyboard is held already\n");
+    XCloseDisplay(d);
+    return 1;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  sleep(static_cast<unsigned>(s));
+  XUngrabKeyboard(d, CurrentTime);
+  XCloseDisplay(d);
+  return 0;
+}
+
 // A plain application window: the window manager decorates, places and
 // focuses it. Every key it receives is printed.
 int KeyWindow(const char* name) {
@@ -389,10 +417,11 @@ int main(int argc, char** argv) {
   if (cmd == "window" && argc == 3) return HostWindow(argv[2]);
   if (cmd == "wmstate" && argc == 3) return WmState(argv[2]);
   if (cmd == "keys" && argc == 3) return KeyWindow(argv[2]);
+  if (cmd == "hold" && argc == 3) return Hold(argv[2]);
   std::fprintf(
       stderr,
       "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
       "state WINDOW | grabbed | cursor | window WxH | wmstate WINDOW | "
-      "keys NAME\n");
+      "keys NAME | hold SECONDS\n");
   return 1;
 }

@@ -14,16 +14,16 @@ quib=$1
 probe=$2
 src=$3
 
-for tool in Xvfb xdotool xprop; do
+for tool in Xvfb xdotool xprop xwd convert; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
     exit 77
   fi
 done
 wms=()
-for wm in openbox xfwm4; do
-  command -v "$wm" >/dev/null 2>&1 && wms+=("$wm")
-done
+command -v openbox >/dev/null 2>&1 && wms+=(openbox)
+# xfwm4 as it comes, and with its compositor (every window redirected).
+command -v xfwm4 >/dev/null 2>&1 && wms+=(xfwm4 xfwm4-composited)
 if [ ${#wms[@]} = 0 ]; then
   echo "SKIP: neither openbox nor xfwm4 is installed (tools/install-deps.sh installs them)"
   exit 77
@@ -83,6 +83,9 @@ start_wm() {
   case $1 in
     openbox) HOME="$tmp/home-$1" openbox --sm-disable ;;
     xfwm4) HOME="$tmp/home-$1" xfwm4 --compositor=off --sm-client-disable ;;
+    xfwm4-composited)
+      HOME="$tmp/home-$1" xfwm4 --compositor=on --vblank=off --sm-client-disable
+      ;;
   esac >"$tmp/$1.log" 2>&1 &
   wm_pid=$!
   for _ in $(seq 100); do
@@ -108,14 +111,18 @@ start_victim() {
   sleep 0.5  # mapped, placed and focused by the window manager
 }
 
-# held WHAT: the saver's window is Normal and another client cannot grab
-# keyboard or pointer.
+# held WHAT: the saver's window is Normal, above the others and asks to
+# stay there, and another client can grab neither keyboard nor pointer.
 held() {
-  local state
+  local state top
   state=$("$probe" wmstate "$wid")
   [ "$state" = Normal ] || fail "$wm: after $1 the saver's window is $state"
   "$probe" grabbed >"$tmp/grabbed.txt" ||
     fail "$wm: after $1 $(cat "$tmp/grabbed.txt")"
+  top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*[#,] //')
+  [ "$((top))" = "$wid" ] || fail "$wm: after $1 window $top is on top"
+  "$probe" state "$wid" | grep -qx _NET_WM_STATE_ABOVE ||
+    fail "$wm: after $1 the saver does not ask to stay above"
 }
 
 # field LINE KEY: the value of KEY=... in a trace line.
@@ -184,6 +191,48 @@ saver_under() {
   eval "$(xdotool getmouselocation --shell)"
   [ "$X,$Y" = "100,120" ] || fail "$wm: the pointer at $X,$Y after the saver, not 100,120"
   stop_victims
+}
+
+# pixel X Y: the display's colour there, "R,G,B".
+pixel() {
+  xwd -root -silent | convert xwd:- -crop "1x1+$1+$2" +repage \
+    -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:
+}
+
+# ---- another client holds the keyboard: the prompt shows inactive until
+# the saver has the keyboard ----
+held_elsewhere() {
+  export QUIB_WINDIR="$tmp/$wm-held"
+  export QUIB_TRACE="$tmp/$wm-held.trace"
+  mkdir -p "$QUIB_WINDIR"
+  printf '[ScreenSaver.Quib]\r\nPWProtected=1\r\n' >"$QUIB_WINDIR/control.ini"
+  "$probe" hold 4 >"$tmp/hold.txt" &
+  local hold=$!
+  wait_for held "$tmp/hold.txt" 5 || fail "$wm: the test could not hold the keyboard"
+  start_quib /s
+  find_window || fail "$wm: no saver window (keyboard held elsewhere)"
+  sleep 0.5
+  xdotool mousemove_relative 40 0
+  if ! wait_for 'dialog-shown id=2001' "$QUIB_TRACE" 5; then
+    fail "$wm: a move did not open the prompt (keyboard held elsewhere)"
+  else
+    local l t
+    IFS=, read -r l t _ _ <<<"$(field "$(grep 'dialog-shown id=2001' "$QUIB_TRACE")" rect)"
+    sleep 0.5
+    local caption
+    caption=$(pixel $((l + 40)) $((t + 12)))
+    [ "$caption" = 255,255,255 ] ||
+      fail "$wm: the prompt's caption is $caption while another holds the keyboard"
+    wait "$hold"
+    sleep 0.5
+    caption=$(pixel $((l + 40)) $((t + 12)))
+    [ "$caption" = 0,0,128 ] ||
+      fail "$wm: the prompt's caption is $caption once the keyboard is free"
+    xdotool key Return
+  fi
+  wait "$hold" 2>/dev/null
+  wait_exit 10
+  [ "$code" = 0 ] || fail "$wm: exit code $code after the keyboard came back, not 0"
 }
 
 # ---- the settings: moved by the window manager, focused by it ----
@@ -262,6 +311,8 @@ for wm in "${wms[@]}"; do
   fi
   echo "--- $wm"
   saver_under
+  stop_quib
+  held_elsewhere
   stop_quib
   settings_under
   stop_quib
