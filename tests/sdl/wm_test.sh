@@ -165,6 +165,9 @@ saver_under() {
   xdotool mousemove $(((l + r) / 2)) $(((t + b) / 2))
   sleep 0.5
   "$probe" cursor >/dev/null && fail "$wm: no pointer over the prompt"
+  xdotool mousemove 20 20
+  sleep 0.5
+  "$probe" cursor >/dev/null || fail "$wm: the pointer shows over the saver"
   # Another window activated, then one mapped, while the password is typed.
   xdotool windowactivate "$before" 2>/dev/null
   sleep 0.7
