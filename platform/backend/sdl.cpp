@@ -21,7 +21,6 @@
 #include "backend/sdl_input.h"
 #include "backend/sdl_lock.h"
 #include "backend/sdl_video.h"
-#include "backend/sdl_x11.h"
 #include "core/runtime.h"
 #include "core/screen.h"
 
@@ -65,10 +64,10 @@ class Sdl final : public Backend {
     bool gone = video_ && video_->Gone();
     hosts_.reset();
     video_.reset();
-    if (!gone) SDL_Quit();
     // The pointer goes back where it was before the saver moved it, once
-    // SDL is done: it puts the pointer back into a window it takes down.
-    if (restore_pointer_) sdl::x11::WarpPointer(pointer_x_, pointer_y_);
+    // the window is gone: SDL puts it back into a window it takes down.
+    if (restore_pointer_) SDL_WarpMouseGlobal(pointer_x_, pointer_y_);
+    if (!gone) SDL_Quit();
   }
 
   // Opens the window; false (and nothing left open) when the host has no

@@ -70,13 +70,6 @@ bool DesktopSize(int& width, int& height) {
   return true;
 }
 
-void WarpPointer(int x, int y) {
-  Display* d = XOpenDisplay(nullptr);
-  if (!d) return;
-  XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, x, y);
-  XCloseDisplay(d);
-}
-
 bool FindWindow(uint32_t& id, int& width, int& height, std::string& error) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) {

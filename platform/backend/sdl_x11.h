@@ -26,9 +26,6 @@ bool DesktopSize(int& width, int& height);
 int ConnectionFd(SDL_Window* window);
 bool EventsQueued(SDL_Window* window);
 
-// Puts the pointer at x, y on the desktop, on a connection of its own.
-void WarpPointer(int x, int y);
-
 // Looks up the host's window on the display DISPLAY names; `id` 0 asks for
 // the root window and comes back as its number. False with `error` when the
 // display or the window is not there.
