@@ -193,7 +193,6 @@ saver_under() {
   done
   eval "$(xdotool getmouselocation --shell)"
   [ "$X,$Y" = "100,120" ] || fail "$wm: the pointer at $X,$Y after the saver, not 100,120"
-  stop_victims
 }
 
 # pixel X Y: the display's colour there, "R,G,B".
@@ -305,6 +304,7 @@ settings_under() {
   }
 }
 
+ran=0
 for wm in "${wms[@]}"; do
   if ! start_wm "$wm"; then
     echo "$wm: did not start, skipped"
@@ -312,9 +312,11 @@ for wm in "${wms[@]}"; do
     stop_wm
     continue
   fi
+  ran=$((ran + 1))
   echo "--- $wm"
   saver_under
   stop_quib
+  stop_victims
   held_elsewhere
   stop_quib
   settings_under
@@ -322,6 +324,10 @@ for wm in "${wms[@]}"; do
   stop_wm
 done
 
+if [ "$ran" = 0 ]; then
+  echo "SKIP: no window manager took the display"
+  exit 77
+fi
 if [ "$failed" = 0 ]; then
   echo "PASS"
   exit 0
