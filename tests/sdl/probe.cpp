@@ -357,11 +357,16 @@ int Hold(const char* seconds) {
     if (d) XCloseDisplay(d);
     return 1;
   }
-  int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
-                        GrabModeAsync, CurrentTime);
+  // A grab that another client is just letting go of is waited for.
+  int r = AlreadyGrabbed;
+  for (int i = 0; i < 40 && r != GrabSuccess; ++i) {
+    if (i) usleep(50000);
+    r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                      GrabModeAsync, CurrentTime);
+  }
   XSync(d, False);
   if (r != GrabSuccess) {
-    std::printf("hold: the keyboard is held already\n");
+    std::printf("hold: the keyboard is held by another (%d)\n", r);
     XCloseDisplay(d);
     return 1;
   }

@@ -210,7 +210,8 @@ held_elsewhere() {
   printf '[ScreenSaver.Quib]\r\nPWProtected=1\r\n' >"$QUIB_WINDIR/control.ini"
   "$probe" hold 4 >"$tmp/hold.txt" &
   local hold=$!
-  wait_for held "$tmp/hold.txt" 5 || fail "$wm: the test could not hold the keyboard"
+  wait_for held "$tmp/hold.txt" 5 ||
+    fail "$wm: the test could not hold the keyboard: $(cat "$tmp/hold.txt")"
   start_quib /s
   find_window || fail "$wm: no saver window (keyboard held elsewhere)"
   sleep 0.5
