@@ -9,6 +9,7 @@ packages=(
   binutils-mingw-w64-x86-64 cpp
   clang libclang-rt-dev
   xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils xscreensaver
+  openbox xfwm4
   man-db desktop-file-utils
 )
 missing=()

@@ -36,12 +36,9 @@ case $action in
     fi
     install -d "$bindir" "$apps" "$man1" "$share"
     install -m 755 -s "$build/quib" "$bindir/quib"
-    for quibdib in "$build/quibdib" "$build/quibdib/quibdib"; do
-      if [ -f "$quibdib" ] && [ -x "$quibdib" ]; then
-        install -m 755 -s "$quibdib" "$bindir/quibdib"
-        break
-      fi
-    done
+    if [ -f "$build/quibdib" ] && [ -x "$build/quibdib" ]; then
+      install -m 755 -s "$build/quibdib" "$bindir/quibdib"
+    fi
     for png in "${pngs[@]}"; do
       size=$(basename "$(dirname "$png")")
       install -d "$icons/$size/apps"
