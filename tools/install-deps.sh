@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-dev
   xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils
   man-db desktop-file-utils
+  pulseaudio pulseaudio-utils dbus-x11
 )
 missing=()
 for p in "${packages[@]}"; do
