@@ -27,7 +27,7 @@ uint64_t NowMs() {
 constexpr auto kLinger = std::chrono::seconds(2);
 // A clip the thread gets to later than this after its start plays silently
 // rather than late.
-constexpr uint64_t kLateMs = 40;
+constexpr uint64_t kLateMs = 50;
 // How long the process's end waits for the library to end.
 constexpr auto kQuitWait = std::chrono::milliseconds(500);
 
@@ -120,6 +120,9 @@ class Worker {
       open_ = true;
       rate_ = job.rate;
       channels_ = job.channels;
+      // A library that took its time: the caller has gone on without
+      // this clip.
+      if (NowMs() > job.posted + kLateMs) return nullptr;
     }
     if (!lib_->Queue(job.samples)) {
       Reset();
