@@ -244,9 +244,9 @@ void Audio::Note(const char* reason) {
 }
 
 bool Audio::Quit() {
-  if (quit_) return true;
+  if (quit_) return ended_;
   quit_ = true;
-  if (!thread_.joinable()) return true;
+  if (!thread_.joinable()) return ended_ = true;
   std::unique_lock lock(shared_->mutex);
   shared_->quit = true;
   shared_->job.reset();
@@ -263,7 +263,7 @@ bool Audio::Quit() {
   } else {
     thread_.detach();
   }
-  return done;
+  return ended_ = done;
 }
 
 }  // namespace plat::sdl

@@ -58,7 +58,8 @@ class Audio {
   // audio thread still held by a device that hung.
   bool Start(const SoundClip& clip);
 
-  // True once the clip has played, or once its length and the latency
+  // True once the clip has played or could not (the caller still waits
+  // for its length), and at the latest once its length and the latency
   // allowance have passed since Start, whatever the device does.
   bool Played();
 
@@ -79,6 +80,7 @@ class Audio {
   bool overdue_ = false;   // a clip outlasted its deadline on the thread
   bool noted_ = false;     // the trace has said the device is lost
   bool quit_ = false;
+  bool ended_ = false;  // the library ended at Quit
 };
 
 }  // namespace plat::sdl
