@@ -10,6 +10,7 @@
 //   (each of the three runs until it is ended with SIGTERM)
 //   sound_probe now                prints the TIME
 //   sound_probe check MODE WAV RATE RAW TIMES TRACE_TIMES SCREEN_TIMES
+//       (RATE: the recording's, that of the 8-bit mono WAV)
 //       judges a run: for each "sound" line of the trace, the lens stands
 //       still for the sound's length and at most 100 ms more; MODE audible:
 //       the recording holds WAV there, starting within 100 ms of the line,
@@ -287,10 +288,10 @@ int Check(int argc, char** argv) {
     failed = 1;
   };
 
-  double clip_ms = clip.size() * 1000.0 / 22050;
+  double clip_ms = clip.size() * 1000.0 / rec.rate;
   size_t cf = 0, cl = 0;
   Loud(clip, 0, clip.size(), cf, cl);
-  double clip_loud_ms = (cl - cf) * 1000.0 / 22050;
+  double clip_loud_ms = (cl - cf) * 1000.0 / rec.rate;
   std::vector<std::pair<size_t, size_t>> played;  // stretches of the fanfare
   int sounds = 0;
   for (const std::string& l : Lines(argv[7])) {
@@ -360,11 +361,12 @@ int Check(int argc, char** argv) {
     if (at < played.size() && i >= played[at].first) continue;
     if (std::fabs(rec.s[i]) > peak) peak = std::fabs(rec.s[i]), worst = i;
   }
-  std::printf(
-      "recorded %.1f s; outside the fanfares the loudest sample %.0f (%.1f "
-      "dB)\n",
-      rec.s.size() / static_cast<double>(rec.rate ? rec.rate : 1), peak,
-      peak > 0 ? 20 * std::log10(peak / 32768) : -200.0);
+  if (!rec.s.empty())
+    std::printf(
+        "recorded %.1f s; outside the fanfares the loudest sample %.0f "
+        "(%.1f dB)\n",
+        rec.s.size() / static_cast<double>(rec.rate ? rec.rate : 1), peak,
+        peak > 0 ? 20 * std::log10(peak / 32768) : -200.0);
   if (peak > kQuiet)
     fail("a sound outside the fanfares, at sample", static_cast<double>(worst));
   return failed;
