@@ -28,12 +28,17 @@ constexpr auto kLinger = std::chrono::seconds(2);
 // A clip the thread gets to later than this after its start plays silently
 // rather than late.
 constexpr uint64_t kLateMs = 50;
+// How long after the caller's deadline a device that stopped taking its
+// samples is given up: closed, so that what it still holds never plays
+// late.
+constexpr uint64_t kGiveUpMs = 200;
 // How long the process's end waits for the library to end.
 constexpr auto kQuitWait = std::chrono::milliseconds(500);
 
 struct Job {
   uint64_t serial = 0;
   uint64_t posted = 0;
+  uint64_t deadline = 0;  // the caller's
   int rate = 0;
   int channels = 0;
   std::vector<int16_t> samples;
@@ -141,6 +146,10 @@ class Worker {
       if (queued == 0 && !drained) drained = now;
       if (drained && now >= drained + tail_ms_) return nullptr;
       if (Stopping()) return nullptr;
+      if (now > job.deadline + kGiveUpMs) {
+        Reset();
+        return "hung";
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
@@ -216,6 +225,7 @@ bool Audio::Start(const SoundClip& clip) {
   }
   overdue_ = false;
   job.posted = NowMs();
+  job.deadline = deadline_;
   shared_->job = std::move(job);
   shared_->cv.notify_all();
   waiting_ = true;

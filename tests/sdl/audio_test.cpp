@@ -33,7 +33,8 @@ struct LibraryState {
   Hang hang = Hang::kNone;
   bool released = false;
   bool open_fails = false;
-  bool gone = false;  // the device goes away once the clip has started
+  bool gone = false;     // the device goes away once the clip has started
+  bool stalled = false;  // the device takes no samples
   int inits = 0, quits = 0, opens = 0, closes = 0;
   std::vector<int16_t> samples;  // all ever queued
   Clock::time_point queued_at;
@@ -85,6 +86,10 @@ class FakeLibrary final : public AudioLibrary {
     s_->Block(Hang::kQueue);
     std::lock_guard lock(s_->mutex);
     if (s_->gone) return false;
+    if (s_->stalled) {
+      bytes = static_cast<uint32_t>(s_->bytes);
+      return true;
+    }
     size_t played = static_cast<size_t>(MsSince(s_->queued_at)) *
                     static_cast<size_t>(s_->rate) * 2 / 1000;
     bytes = static_cast<uint32_t>(played >= s_->bytes ? 0 : s_->bytes - played);
@@ -223,6 +228,31 @@ TEST_F(AudioTest, AfterAHangTheNextClipTriesAfresh) {
   EXPECT_TRUE(audio->Quit());
   std::lock_guard lock(state_->mutex);
   EXPECT_EQ(state_->samples.size(), clip.bytes.size());
+}
+
+// A device that stops taking samples is closed a little after the
+// caller's deadline: what it holds never plays late, and the next clip
+// plays on a device opened afresh.
+TEST_F(AudioTest, ADeviceThatStallsIsGivenUp) {
+  state_->stalled = true;
+  Clip clip(100);
+  auto audio = Make();
+  bool started = false;
+  long long held = PlayThrough(*audio, clip.clip, &started);
+  EXPECT_LE(held, 100 + Audio::kLatencyMs + kSlack);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  {
+    std::lock_guard lock(state_->mutex);
+    EXPECT_EQ(state_->closes, 1);
+    EXPECT_EQ(state_->quits, 1);
+    state_->stalled = false;
+  }
+  PlayThrough(*audio, clip.clip, &started);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(audio->Quit());
+  EXPECT_EQ(Count(trace::CapturedForTests(), " sound-lost reason=hung"), 1);
+  std::lock_guard lock(state_->mutex);
+  EXPECT_EQ(state_->opens, 2);
 }
 
 // A device closing slowly after its last clip does not hold the caller.
