@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/trace.h"
+#include "kernel/testing.h"
 
 namespace quibfuzz {
 namespace {
@@ -62,6 +63,9 @@ plat::RuntimeOptions Platform::Options() {
 
 Platform::Platform(plat::RuntimeOptions options) {
   plat::StartRuntime(options);
+  // Blocks may reach 2 GB; an input claiming that much would spend the
+  // fuzzer's memory on one copy of it. 64 MB keep every path reachable.
+  plat::kernel::testing::FailAllocationsAbove(DWORD{64} << 20);
   baseline_ = plat::CountLive().Total();
 }
 

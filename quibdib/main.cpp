@@ -10,12 +10,6 @@
 
 namespace {
 
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
-
 // An argument as the command line's splitter reads it back.
 std::string Quoted(const char* arg) {
   if (*arg && !std::strpbrk(arg, " \t\"\\")) return arg;
@@ -31,8 +25,16 @@ std::string Quoted(const char* arg) {
 
 int main(int argc, char** argv) {
   bool shows = argc > 1 && std::strcmp(argv[1], "show") == 0;
-  if (!std::getenv("QUIB_BACKEND"))
-    setenv("QUIB_BACKEND", shows && HasDisplay() ? "sdl" : "headless", 1);
+  const char* backend = std::getenv("QUIB_BACKEND");
+  // show of a file needs a display, as the saver does: unless a backend is
+  // named the platform chooses, and without a display answering it says so
+  // in the saver's line and ends with 1 before any window. A scripted run
+  // names the headless backend, where show draws once and leaves a
+  // snapshot. Every other command line, a wrong show among them, runs
+  // headless.
+  bool needs_display = shows && argc == 3;
+  if (!needs_display && !(backend && *backend))
+    setenv("QUIB_BACKEND", "headless", 1);
   std::vector<std::string> quoted;
   for (int i = 1; i < argc; ++i) quoted.push_back(Quoted(argv[i]));
   std::vector<char*> args{argv[0]};

@@ -7,8 +7,6 @@
 #include <SDL.h>
 #include <poll.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +14,11 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/end_signal.h"
 #include "backend/sdl_audio.h"
 #include "backend/sdl_hosts.h"
 #include "backend/sdl_input.h"
+#include "backend/sdl_lock.h"
 #include "backend/sdl_session.h"
 #include "backend/sdl_video.h"
 #include "core/runtime.h"
@@ -37,27 +37,13 @@ bool EnvOn(const char* name) {
   return v && *v && std::strcmp(v, "0") != 0;
 }
 
-// A hosted saver ends on SIGTERM and SIGINT through the module's own path;
-// a second signal has its usual effect.
-volatile std::sig_atomic_t g_end_signal = 0;
-
-void OnEndSignal(int) { g_end_signal = 1; }
-
-void CatchEndSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
-}
-
 class Sdl final : public Backend {
  public:
   ~Sdl() override {
     // A device that hangs keeps SDL's audio state: quitting SDL as a whole
     // would wait for it.
     bool audio_ended = audio_.Quit();
+    lock_.Release();
     // Once a host's window is gone, SDL's display connection still holds
     // requests to it (wake-ups sent to the window), whose errors SDL would
     // end the process with at its quit: the process ends now anyway, and
@@ -65,6 +51,9 @@ class Sdl final : public Backend {
     bool gone = video_ && video_->Gone();
     hosts_.reset();
     video_.reset();
+    // The pointer goes back where it was before the saver moved it, once
+    // the window is gone: SDL puts it back into a window it takes down.
+    if (restore_pointer_) SDL_WarpMouseGlobal(pointer_x_, pointer_y_);
     if (gone) return;
     if (audio_ended) {
       SDL_Quit();
@@ -101,9 +90,14 @@ class Sdl final : public Backend {
     if (hosted_) {
       CatchEndSignals();
     } else if (o.saver_mode) {
+      // Under a window manager the saver holds keyboard and pointer,
+      // focus and the top of the stack for as long as it runs.
+      locked_ = !setup.windowed && lock_.Open(video_->Window());
       // The platform's pointer starts at the centre of the screen; the
       // host's is put there too, so the first move the saver sees measures
       // from where the pointer really is.
+      SDL_GetGlobalMouseState(&pointer_x_, &pointer_y_);
+      restore_pointer_ = true;
       WarpPointer(TheScreen().Width() / 2, TheScreen().Height() / 2);
     }
     return true;
@@ -207,7 +201,17 @@ class Sdl final : public Backend {
       return;
     }
     video_->Handle(e);
-    if (!hosted_) input_.Handle(e, video_->View());
+    if (hosted_) return;
+    if (locked_) {
+      lock_.Handle(e);
+      // The platform's windows are active while the keyboard is held,
+      // whatever SDL thinks of the focus.
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+           e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        return;
+    }
+    input_.Handle(e, video_->View());
   }
 
   // Delivers the host events waiting now.
@@ -215,6 +219,8 @@ class Sdl final : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     input_.FlushKey();
+    if (hosts_)
+      for (const InputEvent& h : hosts_->TakeHostInput()) input_.Forward(h);
     int x = 0, y = 0;
     if (hosts_ && hosts_->PointerMoved(x, y)) {
       // A move the host did not report, as one that it did.
@@ -222,13 +228,20 @@ class Sdl final : public Backend {
       m.type = SDL_MOUSEMOTION;
       input_.Handle(m, PixelRect{x, y, x + 1, y + 1});
     }
+    if (locked_) {
+      lock_.Keep();
+      if (lock_.Held() != told_held_) {
+        told_held_ = lock_.Held();
+        input_.Focus(told_held_);
+      }
+    }
     last_drain_ = SDL_GetTicks64();
     CheckEnd();
   }
 
   // A hosted saver's host ends it by a signal or by destroying its window.
   void CheckEnd() {
-    if (hosted_ && !end_sent_ && (g_end_signal || video_->Gone())) {
+    if (hosted_ && !end_sent_ && (EndSignal() || video_->Gone())) {
       end_sent_ = true;
       input_.End();
     }
@@ -240,6 +253,8 @@ class Sdl final : public Backend {
   void WaitEvents(int timeout_ms) {
     // A drag is followed by asking where the pointer is.
     if (hosts_ && hosts_->ButtonHeld()) timeout_ms = std::min(timeout_ms, 15);
+    if (hosts_ && hosts_->Settling()) timeout_ms = std::min(timeout_ms, 100);
+    if (locked_) timeout_ms = std::min(timeout_ms, lock_.WaitMs());
     if (event_fd_ >= 0) {
       pollfd p{event_fd_, POLLIN, 0};
       if (video_->EventsWaiting() || ::poll(&p, 1, timeout_ms) > 0) {
@@ -265,6 +280,11 @@ class Sdl final : public Backend {
   std::unique_ptr<sdl::Hosts> hosts_;  // instead of video_ for the settings
   sdl::Input input_;
   sdl::Audio audio_;
+  sdl::Lock lock_;
+  bool locked_ = false;
+  bool told_held_ = true;  // what the platform believes of the keyboard
+  bool restore_pointer_ = false;
+  int pointer_x_ = 0, pointer_y_ = 0;  // where the saver found the pointer
   uint64_t start_ = 0, last_drain_ = 0;
   int event_fd_ = -1;
   bool hosted_ = false;
@@ -298,6 +318,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+  // Alt+Tab reaches the saver as keys; SDL would minimise its window.
+  SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quib");
   // With no display named SDL finds none either, and the libraries under it

@@ -38,6 +38,8 @@ class Video {
   // The host's window is no more: nothing is drawn from now on.
   bool Gone() const { return gone_; }
 
+  SDL_Window* Window() const { return window_; }
+
   // The part of the screen the window shows.
   const PixelRect& View() const { return view_; }
 
