@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/backend.h"
+#include "core/dib_row.h"
 #include "core/cp1252.h"
 #include "core/runtime.h"
 #include "core/screen.h"
@@ -372,7 +373,7 @@ bool ReadScript(const std::string& path, std::string& text, std::string& why) {
 
 bool WriteBmp(const Screen& s, const std::string& path) {
   int w = s.Width(), h = s.Height();
-  size_t row = (static_cast<size_t>(w) * 3 + 3) / 4 * 4;
+  size_t row = DibRowBytes(static_cast<uint64_t>(w), 24);
   std::vector<uint8_t> out(54 + row * static_cast<size_t>(h), 0);
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)

@@ -14,7 +14,7 @@ namespace plat::gdi::bmp {
 
 // The first bytes of a file that ReadLayout needs at most: the file
 // header, the largest bitmap header, bit fields and a full colour table.
-constexpr size_t kHeadBytes = 14 + 1024 + 12 + 1024;
+constexpr size_t kHeadBytes = 14 + dib::kMaxHeaderSize + 12 + 1024;
 
 struct Layout {
   dib::Format format;        // the picture (OS/2 headers as the 40-byte form)

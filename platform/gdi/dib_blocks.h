@@ -39,4 +39,15 @@ bool PackedPastBlockOf(const void* p, const void* anchor, uint64_t offset);
 std::span<const uint8_t> Readable(const void* p, size_t claimed);
 std::span<uint8_t> Writable(void* p, size_t claimed);
 
+// The bytes of a BITMAPINFO (header and colour table) that a transfer may
+// read: the rest of its block, or for memory outside the global heap what
+// its own header says it holds.
+std::span<const uint8_t> InfoBytes(const void* info);
+
+// True when `bits` is a pointer that the header at `info` sent past the
+// end of its own block: just beyond it, or where the packed layout (header,
+// then `entries` colours, as the toolkit counts them) would put the bits.
+bool SentPastBlock(const void* bits, const void* info, uint32_t header_size,
+                   uint32_t entries);
+
 }  // namespace plat::gdi::dib

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/cpu.h"
+#include "core/dib_row.h"
+#include "gdi/le_bytes.h"
 #include "gdi/rle.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -14,17 +16,6 @@
 
 namespace plat::gdi::dib {
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-         uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-// The largest header form we read; anything above is no bitmap header.
-constexpr uint32_t kMaxHeaderSize = 1024;
 
 void Unpack24Plain(const uint8_t* p, int n, uint32_t* out) {
   for (int i = 0; i < n; ++i, p += 3)
@@ -77,47 +68,49 @@ void Unpack24ForTest(const uint8_t* row, int n, uint32_t* out, bool plain) {
 
 uint32_t StrideFor(int64_t width, int bit_count) {
   if (width <= 0 || bit_count <= 0) return 0;
-  int64_t bits = width * bit_count + 31;
   // The platform computes the row in 32-bit signed arithmetic: a product
   // that does not fit is a header we cannot honour.
-  if (bits > std::numeric_limits<int32_t>::max()) return 0;
-  return static_cast<uint32_t>(bits / 32 * 4);
+  if (width * bit_count + 31 > std::numeric_limits<int32_t>::max()) return 0;
+  return static_cast<uint32_t>(DibRowBytes(static_cast<uint64_t>(width),
+                                           static_cast<unsigned>(bit_count)));
+}
+
+bool ReadStoredHeader(std::span<const uint8_t> info, StoredHeader& out) {
+  if (info.size() < 40) return false;
+  const uint8_t* p = info.data();
+  StoredHeader h;
+  h.size = Le32(p);
+  if (h.size < 40 || h.size > kMaxHeaderSize) return false;
+  h.width = static_cast<int32_t>(Le32(p + 4));
+  h.height = static_cast<int32_t>(Le32(p + 8));
+  h.planes = Le16(p + 12);
+  h.bit_count = Le16(p + 14);
+  h.compression = Le32(p + 16);
+  h.size_image = Le32(p + 20);
+  h.clr_used = Le32(p + 32);
+  out = h;
+  return true;
 }
 
 bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
-  if (info.size() < 40) return false;
-  const uint8_t* p = info.data();
+  StoredHeader h;
+  if (!ReadStoredHeader(info, h) || h.size > info.size()) return false;
   Format f;
-  f.header_size = Le32(p);
-  if (f.header_size < 40 || f.header_size > kMaxHeaderSize ||
-      f.header_size > info.size())
-    return false;
-  f.width = static_cast<int32_t>(Le32(p + 4));
+  f.header_size = h.size;
+  f.width = h.width;
   // A negative height stores the rows top-down; its size is the same.
-  int64_t height = static_cast<int32_t>(Le32(p + 8));
+  int64_t height = h.height;
   f.top_down = height < 0;
   if (f.top_down) height = -height;
-  uint16_t planes = Le16(p + 12);
-  f.bit_count = Le16(p + 14);
-  f.compression = Le32(p + 16);
-  f.size_image = Le32(p + 20);
-  uint32_t clr_used = Le32(p + 32);
-  if (planes != 1) return false;
+  f.bit_count = h.bit_count;
+  f.compression = h.compression;
+  f.size_image = h.size_image;
+  if (h.planes != 1) return false;
   if (f.width <= 0 || height <= 0 || f.width > kMaxDimension ||
       height > kMaxDimension)
     return false;
   f.height = static_cast<int32_t>(height);
-  switch (f.bit_count) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return false;
-  }
+  if (!UsableBitCount(f.bit_count)) return false;
   switch (f.compression) {
     case kBiRgb:
       break;
@@ -139,8 +132,8 @@ bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
   if (f.stride == 0) return false;
   f.image_bytes = uint64_t{f.stride} * static_cast<uint32_t>(f.height);
   if (f.image_bytes > std::numeric_limits<uint32_t>::max()) return false;
-  if (clr_used != 0)
-    f.table_entries = clr_used;
+  if (h.clr_used != 0)
+    f.table_entries = h.clr_used;
   else
     f.table_entries = f.bit_count > 8 ? 0 : 1u << f.bit_count;
   out = f;

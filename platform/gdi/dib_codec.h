@@ -23,6 +23,9 @@ constexpr int32_t kMaxDimension = 32767;
 // The most pixels a transfer decodes into a buffer of its own (RLE input).
 constexpr uint64_t kMaxDecodedPixels = 1u << 26;
 
+// The largest header form we read; anything above is no bitmap header.
+constexpr uint32_t kMaxHeaderSize = 1024;
+
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
@@ -66,6 +69,28 @@ struct Format {
 
 // Bytes per row for a width and bit count, or 0 when it overflows 32 bits.
 uint32_t StrideFor(int64_t width, int bit_count);
+
+// The fields that every header form begins with (the 40-byte form), as
+// stored, unchecked.
+struct StoredHeader {
+  uint32_t size = 0;  // biSize
+  int32_t width = 0, height = 0;
+  uint16_t planes = 0, bit_count = 0;
+  uint32_t compression = 0;
+  uint32_t size_image = 0;
+  uint32_t clr_used = 0;
+};
+
+// Reads them from the start of `info`; false when it holds fewer than 40
+// bytes or biSize is below 40 or above kMaxHeaderSize. Whether the rest of
+// the header lies within `info` is the caller's to check.
+bool ReadStoredHeader(std::span<const uint8_t> info, StoredHeader& out);
+
+// The bit counts a DIB can have: 1, 4, 8, 16, 24, 32.
+constexpr bool UsableBitCount(int bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+         bits == 32;
+}
 
 // Reads and checks the header, bit fields and colour table at the start of
 // `info` (the bytes from the BITMAPINFO to the end of the block it lies

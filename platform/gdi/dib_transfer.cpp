@@ -1,8 +1,8 @@
-// DIB transfers: CreateDIBitmap, GetDIBits, SetDIBitsToDevice,
-// StretchDIBits, and the "DIB" driver (a DC drawing into a packed DIB's own
-// bits). Every header, colour table and bit array is checked against the
-// block it lies in before anything is read or written; a transfer that
-// would reach outside fails with 0 and leaves the target as it was.
+// DIB transfers into a device: SetDIBitsToDevice, StretchDIBits,
+// CreateDIBitmap, SetDIBits, and device bitmaps of a DIB's pixels for
+// LoadImage. Every header, colour table and bit array is checked against
+// the block it lies in before anything is read; a transfer that would
+// reach outside fails with 0 and leaves the target as it was.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -17,8 +17,6 @@
 #include "gdi/gdi_state.h"
 #include "gdi/index_lookup.h"
 #include "gdi/rle.h"
-#include "gdi/testing.h"
-#include "kernel/memory.h"
 
 namespace plat::gdi {
 namespace {
@@ -27,62 +25,12 @@ using dib::Format;
 using dib::NearestColor;
 using dib::PixelSource;
 
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-         uint32_t{p[3]} << 24;
-}
-
-void Put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-// The bytes of a BITMAPINFO (header and colour table) that a transfer may
-// read: the rest of its block, or for memory outside the global heap what
-// its own header says it holds.
-std::span<const uint8_t> InfoBytes(const void* info) {
-  if (!info) return {};
-  dib::Reach r = dib::ReachOf(info);
-  if (r.in_block) return {static_cast<const uint8_t*>(info), r.size};
-  const uint8_t* p = static_cast<const uint8_t*>(info);
-  uint32_t size = Le32(p);
-  if (size < 40 || size > 1024) return {p, 40};
-  uint16_t bits = static_cast<uint16_t>(p[14] | p[15] << 8);
-  uint32_t used = Le32(p + 32);
-  uint32_t full = bits <= 8 ? 1u << bits : 0;
-  uint32_t n = used ? std::min(used, full) : full;
-  // A 40-byte header's bit fields follow it.
-  size_t masks = Le32(p + 16) == dib::kBiBitfields && size < 52 ? 12 : 0;
-  return {p, size + masks + 4 * size_t{n}};
-}
-
 // The bytes of pixel data a transfer may read from `bits`.
 std::span<const uint8_t> BitsBytes(const void* bits, const Format& f,
                                    uint32_t rows) {
   size_t claimed =
       f.Compressed() ? f.size_image : static_cast<size_t>(f.RowsBytes(rows));
   return dib::Readable(bits, claimed);
-}
-
-// How far past the end of a header's block a bits pointer is taken as sent
-// there by that header (a colour table or offset larger than the block).
-constexpr size_t kPastBlockSlack = size_t{1} << 20;
-
-// True when `bits` is a pointer that the header at `info` sent past the
-// end of its own block: just beyond it, or where the packed layout (header,
-// then `entries` colours, as the toolkit counts them) would put the bits.
-bool SentPastBlock(const void* bits, const void* info, uint32_t header_size,
-                   uint32_t entries) {
-  if (dib::PastBlockOf(bits, info, kPastBlockSlack)) return true;
-  const uint64_t table = 4ull * (entries & 0xFFFF);
-  return dib::PackedPastBlockOf(bits, info, header_size + table) ||
-         dib::PackedPastBlockOf(bits, info, 40 + table);
-}
-
-bool IsDefaultPalette(HPALETTE p) {
-  return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
 }
 
 // True when an indexed target holds indices of the source's bit count over
@@ -94,29 +42,6 @@ bool SameTable(const Format& f, const Surface& s) {
   const size_t n = std::max<uint32_t>(f.color_count, 1);
   return s.colors.size() == n &&
          std::equal(s.colors.begin(), s.colors.end(), f.colors.begin());
-}
-
-// The colour match of a table, kept for the next transfers with the same
-// table (a match learns as it goes); the few used last are kept. A
-// reference stays good until four other tables have been matched.
-NearestColor& MatchFor(std::span<const uint32_t> table) {
-  auto& kept = State().matches;
-  // The table as a match holds it: at most 256 entries, black for none.
-  std::vector<uint32_t> used(
-      table.begin(), table.begin() + std::min<size_t>(table.size(), 256));
-  if (used.empty()) used.push_back(0);
-  for (uint32_t& c : used) c &= 0xFFFFFF;
-  auto same = [&](const std::unique_ptr<NearestColor>& m) {
-    return m->Table() == used;
-  };
-  auto it = std::find_if(kept.begin(), kept.end(), same);
-  if (it == kept.end()) {
-    if (kept.size() >= 4) kept.pop_back();
-    kept.insert(kept.begin(), std::make_unique<NearestColor>(table));
-  } else {
-    std::rotate(kept.begin(), it, it + 1);  // to the front
-  }
-  return *kept.front();
 }
 
 // Turns a source's pixels into the values a target surface stores: their
@@ -556,8 +481,9 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
                 uint32_t first_row, uint32_t rows, PixelSource& src) {
   if (!info || !bits || usage != DIB_RGB_COLORS) return false;
   Format f;
-  if (!dib::ParseInfo(InfoBytes(info), f)) return false;
-  if (SentPastBlock(bits, info, f.TableOffset(), f.table_entries)) return false;
+  if (!dib::ParseInfo(dib::InfoBytes(info), f)) return false;
+  if (dib::SentPastBlock(bits, info, f.TableOffset(), f.table_entries))
+    return false;
   if (f.Compressed() && f.size_image == 0 && !dib::ReachOf(bits).in_block)
     return false;  // run-length data of unknown length
   uint32_t avail = f.Compressed() ? static_cast<uint32_t>(f.height) : rows;
@@ -586,30 +512,27 @@ bool Reasonable(std::initializer_list<int> values) {
   return true;
 }
 
-// The colour table GetDIBits hands out for a bit count: the first entries
-// of the palette the DC has selected (black past its end), or with the
-// default palette the fixed tables of 1 and 4 bits, an 8-bit bitmap's own
-// table, the system layout.
-std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
-                               const BitmapRecord& bmp) {
-  std::vector<uint32_t> t;
-  if (!IsDefaultPalette(dc.state.palette)) {
-    if (PaletteRecord* p = GetPalette(dc.state.palette)) t = p->Colors();
-  } else if (bits == 1) {
-    t = {0x000000, 0xFFFFFF};
-  } else if (bits == 4) {
-    auto s = SixteenColors();
-    t.assign(s.begin(), s.end());
-  } else if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256) {
-    t = bmp.surface.colors;
-  } else {
-    t = SystemColors();
-  }
-  t.resize(size_t{1} << bits, 0);
-  return t;
-}
-
 }  // namespace
+
+NearestColor& MatchFor(std::span<const uint32_t> table) {
+  auto& kept = State().matches;
+  // The table as a match holds it: at most 256 entries, black for none.
+  std::vector<uint32_t> used(
+      table.begin(), table.begin() + std::min<size_t>(table.size(), 256));
+  if (used.empty()) used.push_back(0);
+  for (uint32_t& c : used) c &= 0xFFFFFF;
+  auto same = [&](const std::unique_ptr<NearestColor>& m) {
+    return m->Table() == used;
+  };
+  auto it = std::find_if(kept.begin(), kept.end(), same);
+  if (it == kept.end()) {
+    if (kept.size() >= 4) kept.pop_back();
+    kept.insert(kept.begin(), std::make_unique<NearestColor>(table));
+  } else {
+    std::rotate(kept.begin(), it, it + 1);  // to the front
+  }
+  return *kept.front();
+}
 
 HBITMAP BitmapFromDib(PixelSource& src, int width, int height) {
   const Format& f = src.format();
@@ -656,74 +579,6 @@ HBITMAP BitmapFromBands(const Format& f, const ReadRows& read) {
   return AddBitmap(std::move(bmp));
 }
 
-namespace testing {
-
-void GiveNoCompressedSize(bool on) {
-  if (Running()) State().no_compressed_size = on;
-}
-
-}  // namespace testing
-
-HDC CreateDibDriverDC(const void* packed_dib) {
-  if (!packed_dib) return HDC();
-  dib::Reach reach = dib::ReachOf(packed_dib);
-  std::span<const uint8_t> block =
-      reach.in_block ? std::span<const uint8_t>(
-                           static_cast<const uint8_t*>(packed_dib), reach.size)
-                     : InfoBytes(packed_dib);
-  Format f;
-  // The driver draws into the index and 24-bit forms, stored bottom-up.
-  if (!dib::ParseInfo(block, f) || f.Compressed() || f.top_down ||
-      f.bit_count == 16 || f.bit_count == 32)
-    return HDC();
-  // The packed layout: the bits follow the colour table (biClrUsed, its
-  // low word, or the full table of the bit count).
-  uint32_t entries = f.table_entries;
-  if (entries > 0xFFFF) entries &= 0xFFFF;
-  uint64_t offset = uint64_t{f.header_size} + 4ull * entries;
-  uint64_t need = offset + f.image_bytes;
-  if (!reach.in_block) return HDC();  // a driver surface must be a block
-  if (need > reach.size) return HDC();
-  PixelFormat pf;
-  switch (f.bit_count) {
-    case 1:
-      pf = PixelFormat::kIndex1;
-      break;
-    case 4:
-      pf = PixelFormat::kIndex4;
-      break;
-    case 8:
-      pf = PixelFormat::kIndex8;
-      break;
-    default:
-      pf = PixelFormat::kBgr24;
-      break;
-  }
-  auto surface = std::make_unique<Surface>();
-  uint8_t* bits =
-      const_cast<uint8_t*>(static_cast<const uint8_t*>(packed_dib)) + offset;
-  // Bottom-up rows: the top row drawn is the last row in memory.
-  uint8_t* top = bits + static_cast<size_t>(f.height - 1) * f.stride;
-  surface->View(pf, f.width, f.height, top, -static_cast<ptrdiff_t>(f.stride));
-  if (f.Indexed()) {
-    uint32_t n = std::max<uint32_t>(f.color_count, 1);
-    surface->colors.assign(f.colors.begin(), f.colors.begin() + n);
-    surface->index_mask =
-        static_cast<uint8_t>(f.bit_count == 8 ? 0xFF : (1u << f.bit_count) - 1);
-  }
-  HDC dc = CreateSurfaceDC(std::move(surface), nullptr);
-  if (DcRecord* r = GetDc(dc)) {
-    const uint8_t* begin = nullptr;
-    size_t size = 0;
-    if (kernel::FindGlobalBlock(packed_dib, &r->view_block, &begin, &size)) {
-      r->view_begin = begin;
-      r->view_need = static_cast<size_t>(
-          static_cast<const uint8_t*>(packed_dib) - begin + need);
-    }
-  }
-  return dc;
-}
-
 }  // namespace plat::gdi
 
 using namespace plat::gdi;
@@ -736,7 +591,7 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   DcRecord* r = dc ? GetDc(dc) : nullptr;
   if (dc && !r) return HBITMAP();
   dib::Format f;
-  if (!dib::ReadHeaderFields(InfoBytes(header), f)) return HBITMAP();
+  if (!dib::ReadHeaderFields(dib::InfoBytes(header), f)) return HBITMAP();
   // The source is checked before anything is made for it.
   bool fill = (init & CBM_INIT) != 0;
   dib::PixelSource src;
@@ -804,161 +659,4 @@ int StretchDIBits(HDC dc, int xDest, int yDest, int widthDest, int heightDest,
   if (!touched) return 0;
   MarkDirty(*r, *touched);
   return heightSrc;
-}
-
-int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
-              void FAR* bits, BITMAPINFO FAR* info, UINT usage) {
-  DcRecord* r = GetDc(dc);
-  BitmapRecord* b = GetBitmap(bmp);
-  if (!r || !b || !info || usage != DIB_RGB_COLORS) return 0;
-  std::span<uint8_t> ib = dib::Writable(info, 40);
-  if (ib.size() < 40) return 0;
-  uint8_t* h = ib.data();
-  uint32_t hsize = Le32(h);
-  if (hsize < 40 || hsize > 1024 || hsize > ib.size()) return 0;
-  int bits_pixel = h[14] | h[15] << 8;
-  if (bits_pixel == 0) bits_pixel = b->planes * b->bits_pixel;
-  switch (bits_pixel) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return 0;
-  }
-  uint32_t compression = Le32(h + 16);
-  if (compression > BI_RLE4 || (compression == BI_RLE8 && bits_pixel != 8) ||
-      (compression == BI_RLE4 && bits_pixel != 4))
-    return 0;
-  const int w = b->Width(), ht = b->Height();
-  uint32_t stride = dib::StrideFor(w, bits_pixel);
-  if (stride == 0) return 0;
-  uint64_t image = uint64_t{stride} * static_cast<uint32_t>(ht);
-
-  // The colour table, after the header; it must fit the info's block.
-  std::vector<uint32_t> table;
-  uint32_t entries = 0;
-  if (bits_pixel <= 8) {
-    uint32_t used = Le32(h + 32);
-    uint32_t full = 1u << bits_pixel;
-    entries = used ? std::min(used, full) : full;
-    // Outside the global heap the caller promises room for the table.
-    if (dib::ReachOf(info).in_block &&
-        uint64_t{hsize} + 4ull * entries > ib.size())
-      return 0;
-    table = TableFor(bits_pixel, *r, *b);
-    table.resize(entries);
-  }
-
-  // The bits, when asked for: which rows, and room for them.
-  uint32_t first = startScan;
-  uint32_t rows = 0;
-  std::span<uint8_t> out;
-  if (bits) {
-    if (first >= static_cast<uint32_t>(ht)) return 0;
-    rows = std::min<uint32_t>(numScans, static_cast<uint32_t>(ht) - first);
-    if (rows == 0) return 0;
-    size_t claimed =
-        compression == BI_RGB ? size_t{stride} * rows : Le32(h + 20);
-    uint32_t used = Le32(h + 32);
-    if (SentPastBlock(bits, info, hsize,
-                      used ? used : (bits_pixel <= 8 ? 1u << bits_pixel : 0)))
-      return 0;
-    out = dib::Writable(bits, claimed);
-    if (compression == BI_RGB && out.size() < size_t{stride} * rows) return 0;
-  }
-
-  // Colours and indices of the picture's rows, DIB row 0 the bottom one.
-  const Surface& s = b->surface;
-  std::vector<uint32_t> rgb;
-  dib::NearestColor* nearest = bits_pixel <= 8 ? &MatchFor(table) : nullptr;
-  auto colors_of = [&](uint32_t dib_row) -> const uint32_t* {
-    const int sy = ht - 1 - static_cast<int>(dib_row);
-    if (s.Format() == PixelFormat::kXrgb32) return s.Row32(sy);
-    rgb.resize(static_cast<size_t>(w));
-    for (int x = 0; x < w; ++x) rgb[static_cast<size_t>(x)] = s.GetColor(x, sy);
-    return rgb.data();
-  };
-  auto indices_of = [&](uint32_t dib_row, uint8_t* out) {
-    nearest->Indices(colors_of(dib_row), w, out);
-  };
-  // Run-length data of the whole picture.
-  auto encode = [&] {
-    std::vector<uint8_t> plane(static_cast<size_t>(w) * ht);
-    for (int y = 0; y < ht; ++y)
-      indices_of(static_cast<uint32_t>(y), plane.data() + size_t{1} * y * w);
-    return compression == BI_RLE8 ? rle::Encode8(plane, w, ht)
-                                  : rle::Encode4(plane, w, ht);
-  };
-
-  // Fills the header and the table, once nothing can fail any more (a
-  // refused call leaves the caller's header as it was).
-  auto fill_header = [&](uint32_t size_image) {
-    Put32(h + 4, static_cast<uint32_t>(w));
-    Put32(h + 8, static_cast<uint32_t>(ht));
-    h[12] = 1;
-    h[13] = 0;
-    h[14] = static_cast<uint8_t>(bits_pixel);
-    h[15] = 0;
-    Put32(h + 20, size_image);
-    for (uint32_t i = 0; i < entries; ++i) {
-      uint8_t* q = h + hsize + 4 * i;
-      q[0] = static_cast<uint8_t>(table[i]);
-      q[1] = static_cast<uint8_t>(table[i] >> 8);
-      q[2] = static_cast<uint8_t>(table[i] >> 16);
-      q[3] = 0;
-    }
-  };
-  if (!bits) {
-    // Run-length output is sized by making it, unless a test asks for a
-    // platform that cannot tell the size in advance.
-    if (compression == BI_RGB)
-      fill_header(static_cast<uint32_t>(image));
-    else
-      fill_header(State().no_compressed_size
-                      ? 0
-                      : static_cast<uint32_t>(encode().size()));
-    return ht;
-  }
-
-  if (compression == BI_RGB) {
-    fill_header(static_cast<uint32_t>(image));
-    std::vector<uint8_t> idx(static_cast<size_t>(w));
-    // A row of indices made once serves every next row of the same colours
-    // (common on a screen: plain areas, stretched pictures); the colours are
-    // compared in place, so only where the surface holds them as words.
-    const bool reuse_rows =
-        bits_pixel <= 8 && s.Format() == PixelFormat::kXrgb32;
-    for (uint32_t i = 0; i < rows; ++i) {
-      uint8_t* row = out.data() + size_t{stride} * i;
-      if (reuse_rows && i > 0 &&
-          std::memcmp(colors_of(first + i), colors_of(first + i - 1),
-                      sizeof(uint32_t) * static_cast<size_t>(w)) == 0) {
-        std::memcpy(row, row - stride, stride);
-      } else if (bits_pixel == 24) {
-        dib::PackXrgb24(colors_of(first + i), w, row, stride);
-      } else if (bits_pixel == 16) {
-        dib::PackRgb555(colors_of(first + i), w, row, stride);
-      } else if (bits_pixel == 32) {
-        dib::PackXrgb32(colors_of(first + i), w, row, stride);
-      } else if (bits_pixel == 8) {
-        indices_of(first + i, row);
-        std::memset(row + w, 0, stride - static_cast<size_t>(w));
-      } else {
-        indices_of(first + i, idx.data());
-        dib::PackIndices(bits_pixel, idx.data(), w, row, stride);
-      }
-    }
-    return static_cast<int>(rows);
-  }
-
-  // Run-length output always holds the whole picture.
-  std::vector<uint8_t> rle_data = encode();
-  if (rle_data.size() > out.size()) return 0;
-  fill_header(static_cast<uint32_t>(rle_data.size()));
-  std::copy(rle_data.begin(), rle_data.end(), out.begin());
-  return ht;
 }

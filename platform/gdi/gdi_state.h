@@ -25,7 +25,7 @@ struct GdiState {
   Surface empty;
   bool no_compressed_size = false;  // tests: see gdi/testing.h
   // The colour matches of the tables used last, most recent first
-  // (dib_transfer.cpp).
+  // (MatchFor).
   std::vector<std::unique_ptr<dib::NearestColor>> matches;
   // The pixels of the true-colour bitmap deleted last, for the next
   // compatible bitmap of its size (a lens made and dropped at every tick
@@ -73,6 +73,11 @@ void ResetClip(DcRecord& dc);
 // Gives an 8-bit device bitmap selected in `dc` the colours of the DC's
 // palette (or the system layout of the default palette).
 void RefreshTable(DcRecord& dc);
+// The colour match of a table, kept for the next transfers with the same
+// table (a match learns as it goes); the few used last are kept. A
+// reference stays good until four other tables have been matched.
+dib::NearestColor& MatchFor(std::span<const uint32_t> table);
+
 // The 256-entry system layout: the 20 static colours at 0-9 and 246-255.
 const std::vector<uint32_t>& SystemColors();
 

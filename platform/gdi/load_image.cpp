@@ -18,20 +18,10 @@
 #include "gdi/bmp_file.h"
 #include "gdi/dib_bitmap.h"
 #include "gdi/gdi_state.h"
+#include "gdi/le_bytes.h"
 
 namespace plat::gdi::bmp {
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-         uint32_t{p[3]} << 24;
-}
-uint16_t Le16(const uint8_t* p) {
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 constexpr uint32_t kFileHeader = 14;
 constexpr uint32_t kCoreHeader = 12;

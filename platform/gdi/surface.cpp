@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/dib_row.h"
 #include "gdi/surface.h"
 
 namespace plat::gdi {
@@ -32,7 +33,8 @@ int FormatBits(PixelFormat f) {
 
 size_t PaddedRowBytes(PixelFormat f, int width) {
   if (width <= 0) return 0;
-  return ((static_cast<size_t>(width) * FormatBits(f) + 31) / 32) * 4;
+  return static_cast<size_t>(DibRowBytes(static_cast<uint64_t>(width),
+                                         static_cast<unsigned>(FormatBits(f))));
 }
 
 bool Surface::Allocate(PixelFormat f, int width, int height) {

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "core/dib_row.h"
 #include "kernel/internal.h"
 #include "kernel/resources.h"
 
@@ -173,8 +174,9 @@ std::unique_ptr<IconImage> DecodeIcon(std::span<const uint8_t> b) {
       bpp <= 8 ? (used && used <= (1u << bpp) ? used : 1u << bpp) : 0;
   size_t table = Le(b, 0, 4);
   size_t bits = table + colours * 4;
-  size_t stride = ((static_cast<size_t>(w) * bpp + 31) / 32) * 4;
-  size_t mstride = ((static_cast<size_t>(w) + 31) / 32) * 4;
+  size_t stride =
+      DibRowBytes(static_cast<uint64_t>(w), static_cast<unsigned>(bpp));
+  size_t mstride = DibRowBytes(static_cast<uint64_t>(w), 1);
   size_t mask = bits + stride * h;
   if (mask + mstride * h > b.size()) return nullptr;
   auto im = std::make_unique<IconImage>();
