@@ -1,16 +1,7 @@
 #include "gdi/index_lookup.h"
 
 #include "core/cpu.h"
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#if !defined(__clang__)
-// GCC 12 takes the "undefined" registers its AVX-512 conversions start from
-// for uninitialised reads.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-#endif
+#include "gdi/avx512.h"
 
 namespace plat::gdi {
 namespace {
