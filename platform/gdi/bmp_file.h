@@ -33,7 +33,4 @@ bool ReadLayout(std::span<const uint8_t> head, uint64_t file_size, Layout& out);
 HBITMAP BitmapFromBits(const Layout& layout, std::span<const uint8_t> bits,
                        int width, int height);
 
-// The same from a whole file's bytes.
-HBITMAP BitmapFromFile(std::span<const uint8_t> file, int width, int height);
-
 }  // namespace plat::gdi::bmp

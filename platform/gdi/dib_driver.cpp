@@ -28,14 +28,10 @@ PixelFormat SurfaceFormat(uint16_t bit_count) {
 HDC CreateDibDriverDC(const void* packed_dib) {
   if (!packed_dib) return HDC();
   dib::Reach reach = dib::ReachOf(packed_dib);
-  std::span<const uint8_t> block =
-      reach.in_block ? std::span<const uint8_t>(
-                           static_cast<const uint8_t*>(packed_dib), reach.size)
-                     : dib::InfoBytes(packed_dib);
   dib::Format f;
   // The driver draws into the index and 24-bit forms, stored bottom-up.
-  if (!dib::ParseInfo(block, f) || f.Compressed() || f.top_down ||
-      f.bit_count == 16 || f.bit_count == 32)
+  if (!dib::ParseInfo(dib::InfoBytes(packed_dib), f) || f.Compressed() ||
+      f.top_down || f.bit_count == 16 || f.bit_count == 32)
     return HDC();
   // The packed layout: the bits follow the colour table (biClrUsed, its
   // low word, or the full table of the bit count).

@@ -114,17 +114,6 @@ HBITMAP BitmapFromBits(const Layout& layout, std::span<const uint8_t> bits,
                        height ? height : f.height);
 }
 
-HBITMAP BitmapFromFile(std::span<const uint8_t> file, int width, int height) {
-  Layout l;
-  if (!ReadLayout(file.first(std::min(file.size(), kHeadBytes)), file.size(),
-                  l))
-    return HBITMAP();
-  return BitmapFromBits(l,
-                        file.subspan(static_cast<size_t>(l.bits_offset),
-                                     static_cast<size_t>(l.bits_bytes)),
-                        width, height);
-}
-
 }  // namespace plat::gdi::bmp
 
 namespace {

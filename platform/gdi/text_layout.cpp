@@ -85,18 +85,6 @@ void Wrap(const std::vector<Shown>& s, size_t b, size_t e, int width,
 
 }  // namespace
 
-std::string StripPrefix(std::string_view in, int* underline) {
-  std::vector<Shown> s = ShownChars(in, false);
-  std::string out;
-  int u = -1;
-  for (const Shown& c : s) {
-    if (c.underline) u = static_cast<int>(out.size());
-    out += c.c;
-  }
-  if (underline) *underline = u;
-  return out;
-}
-
 std::vector<Line> Layout(std::string_view text, const LayoutOptions& options,
                          const AdvanceFn& advance) {
   std::vector<Shown> s = ShownChars(text, options.no_prefix);
