@@ -80,7 +80,7 @@ HDC CreateSurfaceDC(std::unique_ptr<Surface> surface,
 
 // CreateDC("DIB", ...): a DC over the pixels of a packed DIB (header,
 // colour table and bits in one locked block), the null handle when the
-// header does not fit the block (dib_transfer.cpp, through
+// header does not fit the block (dib_driver.cpp, through
 // CreateSurfaceDC).
 HDC CreateDibDriverDC(const void* packed_dib);
 
