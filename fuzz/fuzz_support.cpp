@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "core/trace.h"
+#include "gdi/testing.h"
+#include "kernel/testing.h"
+#include "user/testing.h"
 
 namespace quibfuzz {
 namespace {
@@ -62,6 +65,14 @@ plat::RuntimeOptions Platform::Options() {
 
 Platform::Platform(plat::RuntimeOptions options) {
   plat::StartRuntime(options);
+  // What one input may make: headers that declare more reach every check
+  // of the code under test and are then refused by the platform, as on a
+  // host without the memory.
+  plat::kernel::testing::FailAllocationsAbove(kMaxBlockBytes);
+  plat::gdi::testing::LimitPixels(kMaxPixels);
+  // Refusals are boxes of the module's fixed texts; their windows would
+  // cost more than the readers under test.
+  plat::user::testing::AnswerMessageBoxes(true);
   baseline_ = plat::CountLive().Total();
 }
 
@@ -97,19 +108,12 @@ int16_t Tail::Int16() {
 }
 
 std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
-                                      size_t max_size, size_t params,
-                                      uint64_t max_pixels) {
-  if (size > max_size) return std::nullopt;
+                                      size_t params) {
+  if (size > kMaxDibInput) return std::nullopt;
   std::span<const uint8_t> input(data, size);
   Tail tail(input, params);
   if (input.size() >= 14 && input[0] == 'B' && input[1] == 'M')
     input = input.subspan(14);
-  if (input.size() >= 12) {
-    int64_t w = static_cast<int32_t>(Le32(input.data() + 4));
-    int64_t h = static_cast<int32_t>(Le32(input.data() + 8));
-    if (static_cast<uint64_t>((w < 0 ? -w : w) * (h < 0 ? -h : h)) > max_pixels)
-      return std::nullopt;
-  }
   return DibInput{input, tail};
 }
 

@@ -20,10 +20,20 @@ namespace quibfuzz {
 #define FUZZ_CHECK(cond) \
   ((cond) ? void(0) : ::quibfuzz::Fail(#cond, __FILE__, __LINE__))
 
+// What the platform gives one input: global and local blocks of at most
+// kMaxBlockBytes, bitmaps and decoded pictures of at most kMaxPixels.
+// Larger requests fail as on a host out of memory, so that a header of any
+// declared size costs no more than the input that carries it.
+constexpr uint32_t kMaxBlockBytes = 256 * 1024;
+constexpr uint64_t kMaxPixels = 64 * 1024;
+// The longest packed DIB input (its block must be had).
+constexpr size_t kMaxDibInput = 192 * 1024;
+
 // A platform started for one input: headless, a small screen, no trace, a
 // settings directory of the process's own (on a memory file system where
-// there is one). At its end every handle the input made must have been
-// given back.
+// there is one), the limits above, and message boxes answered at once
+// (their default button) without a window. At its end every handle the
+// input made must have been given back.
 class Platform {
  public:
   explicit Platform(plat::RuntimeOptions options = Options());
@@ -66,11 +76,10 @@ struct DibInput {
   Tail params;
 };
 
-// Nothing when the input is longer than `max_size` or its header names more
-// than `max_pixels` pixels (work beyond the target's time bound).
+// Nothing when the input is longer than kMaxDibInput. Whatever its header
+// declares is left to the code under test.
 std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
-                                      size_t max_size, size_t params,
-                                      uint64_t max_pixels);
+                                      size_t params);
 
 // A movable global block holding a copy of `bytes` (at least one byte);
 // null when it cannot be had.

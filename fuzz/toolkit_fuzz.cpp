@@ -7,15 +7,8 @@
 #include "dib/dib.h"
 #include "fuzz_support.h"
 
-namespace {
-
-constexpr size_t kMaxInput = 256 * 1024;
-constexpr uint64_t kMaxPixels = 1u << 22;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto in = quibfuzz::SplitDibInput(data, size, kMaxInput, 24, kMaxPixels);
+  auto in = quibfuzz::SplitDibInput(data, size, 24);
   if (!in) return 0;
   quibfuzz::Tail& p = in->params;
   quibfuzz::Platform platform;

@@ -1,6 +1,7 @@
 // Start, stop and live counts of the gdi layer.
 #include "core/runtime.h"
 #include "gdi/gdi_state.h"
+#include "gdi/testing.h"
 
 namespace plat::gdi {
 
@@ -15,6 +16,7 @@ bool Running() { return g_state != nullptr; }
 
 void Start(const RuntimeOptions&) {
   g_state = std::make_unique<GdiState>();
+  testing::LimitPixels(0);
   CreateStockObjects();
 }
 
