@@ -16,8 +16,10 @@
 namespace {
 
 constexpr size_t kMaxInput = 4096;
-// Keys compared before and after each write (each read parses the file).
-constexpr size_t kMaxCompared = 32;
+// Keys read every way, and compared before and after each write: each read
+// parses the file, so a file of many keys would cost its square.
+constexpr size_t kMaxRead = 16;
+constexpr size_t kMaxCompared = 8;
 constexpr char kFile[] = "control.ini";
 
 std::string Path() {
@@ -169,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string first = sections.empty() ? "Quib" : sections.front();
   std::string last = sections.empty() ? "Quib" : sections.back();
   std::vector<std::string> keys = Names(first.c_str());
+  size_t read = 0;
   for (const std::string& sec : sections)
-    for (const std::string& key : Names(sec.c_str())) ReadEveryWay(sec, key);
+    for (const std::string& key : Names(sec.c_str()))
+      if (read++ < kMaxRead) ReadEveryWay(sec, key);
   CheckedWrite(first, keys.empty() ? "Sound" : keys.front(), "1");
   CheckedWrite(last, "FuzzNeu", "ja");
   CheckedWrite("Fuzz.Section", "Password", "XYZ");
