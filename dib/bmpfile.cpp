@@ -154,6 +154,12 @@ HGLOBAL ReadDIBInfo(HFILE hFile) {
     DIBWarning("ReadDIBInfo: Unbekanntes DIB-Format!");
     return NULL;
   }
+  /* Rows run left to right; a negative width, whatever its size and
+     compression, describes no picture. */
+  if (bi.biWidth < 0) {
+    DIBWarning("ReadDIBInfo: Negative Bildbreite!");
+    return NULL;
+  }
 
   /* Uncompressed bits always take their exact size; run-length bits keep a
      size the file gives. */

@@ -98,6 +98,14 @@ HGLOBAL GrayDIB(HGLOBAL hDIB) {
   return hCopy;
 }
 
+/* True when dwRows rows of cbRow bytes from offBits on lie within a block
+   of cbBlock bytes; nothing here multiplies, so nothing can wrap. */
+static BOOL RowsFitBlock(uint64_t offBits, uint64_t cbRow, DWORD dwRows,
+                         DWORD cbBlock) {
+  if (offBits > cbBlock) return FALSE;
+  return cbRow == 0 || dwRows <= (cbBlock - offBits) / cbRow;
+}
+
 /* Writes the grey levels of the source's rows into the new rows, bottom row
    first as both lie in memory; the paddings are skipped and stay 0. Built
    again for processors with AVX2 and with AVX-512, where the compiler turns
@@ -150,14 +158,16 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
     return NULL;
   }
 
-  /* Width and height are 32-bit unsigned; the sizes are reckoned in 64
-     bits so that no header can make them wrap and under-allocate. */
+  /* Width and height are 32-bit unsigned. Whether the rows fit is asked
+     by division, rows against the room after the table: a product of row
+     size and height can wrap even 64 bits (0xAAAAAAAA x 0x80000000 gives
+     0) and so pass for a picture of no bytes. */
   dwWidth = (DWORD)lpbi->biWidth;
   dwHeight = (DWORD)lpbi->biHeight;
   cbSrcRow = (3 * (uint64_t)dwWidth + 3) / 4 * 4;
   cbDstRow = ((uint64_t)dwWidth + 3) / 4 * 4;
   offSrcBits = DIB_HEADER_SIZE + 4 * (uint64_t)lpbi->biClrUsed;
-  if (offSrcBits + cbSrcRow * dwHeight > GlobalSize(hDIB)) {
+  if (!RowsFitBlock(offSrcBits, cbSrcRow, dwHeight, GlobalSize(hDIB))) {
     /* the header promises more rows than the block holds */
     DIBWarning(sz24Short);
     GlobalUnlock(hDIB);

@@ -21,6 +21,7 @@ typedef struct tagCROPRLETEXTS {
   LPCSTR lpszDamaged;
   LPCSTR lpszNoMemory;
   LPCSTR lpszNoDriver;
+  LPCSTR lpszTooLarge;
 } CROPRLETEXTS;
 
 static const CROPRLETEXTS CropTexts = {
@@ -29,6 +30,7 @@ static const CROPRLETEXTS CropTexts = {
     "CropDIB: Fehlerhafte DIB!",
     "CropDIB: Zu wenig Speicher für DIB vorhanden!",
     "CropDIB: DIB-Treiber konnte nicht geladen werden!",
+    "CropDIB: Bitmap ist breiter oder höher als 32767 Pixel!",
 };
 
 static const CROPRLETEXTS RLETexts = {
@@ -37,7 +39,17 @@ static const CROPRLETEXTS RLETexts = {
     "RLEtoDIB: Fehlerhafte DIB!",
     "RLEtoDIB: Zu wenig Speicher für DIB vorhanden!",
     "RLEtoDIB: DIB-Treiber konnte nicht geladen werden!",
+    "RLEtoDIB: Bitmap ist breiter oder höher als 32767 Pixel!",
 };
+
+/* The platform draws at most 32767 pixels a side (its 16-bit signed
+   coordinates), and the driver's pictures are drawn by it; the loops of
+   this file keep the same limit, so that every bit count reaches as far. */
+#define MAX_SIDE 0x7FFF
+
+static BOOL SidesFit(LONG lWidth, LONG lHeight) {
+  return lWidth <= MAX_SIDE && lHeight <= MAX_SIDE;
+}
 
 /* Bytes of one uncompressed row, whole 32-bit words; reckoned in 64 bits
    so that no width can make it wrap. */
@@ -173,6 +185,11 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
     GlobalUnlock(hDIB);
     return NULL;
   }
+  if (!SidesFit(lpbi->biWidth, lpbi->biHeight) || !SidesFit(cx, cy)) {
+    DIBWarning(CropTexts.lpszTooLarge);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
   if (!SourceFitsBlock(hDIB, lpbi, TRUE)) {
     DIBWarning(CropTexts.lpszDamaged);
     GlobalUnlock(hDIB);
@@ -191,11 +208,8 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
            cy);
   } else if (cx != 0 && cy != 0) {
     /* An empty rectangle has nothing to draw; the driver takes no DIB
-       without pixels. Nor does it draw from a source whose sides pass its
-       16-bit signed coordinates: that would leave the result blank. */
-    hdc = lpbi->biWidth > 0x7FFF || lpbi->biHeight > 0x7FFF
-              ? NULL
-              : CreateDC("DIB", NULL, NULL, lpNew);
+       without pixels. */
+    hdc = CreateDC("DIB", NULL, NULL, lpNew);
     if (hdc == NULL) {
       DIBWarning(CropTexts.lpszNoDriver);
       GlobalUnlock(hDIB);
@@ -374,6 +388,11 @@ HGLOBAL RLEtoDIB(HGLOBAL hDIB) {
     return NULL;
   }
   /* The runs are as long as the block allows, so only the table must fit. */
+  if (!SidesFit(lpbi->biWidth, lpbi->biHeight)) {
+    DIBWarning(RLETexts.lpszTooLarge);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
   if (!SourceFitsBlock(hDIB, lpbi, FALSE)) {
     DIBWarning(RLETexts.lpszDamaged);
     GlobalUnlock(hDIB);

@@ -32,20 +32,23 @@ static const BYTE FAR* LockDIBBits(HGLOBAL hDIB,
 }
 
 /* Draws a packed DIB at its own size (fStretch FALSE) or into the
-   rectangle x, y, cx, cy. */
+   rectangle x, y, cx, cy. TRUE once the platform has drawn it; a transfer
+   that the platform refuses (a form it cannot draw, bits beyond the block)
+   answers 0, so that no picture is reported drawn that was not. */
 static BOOL PaintDIB(HDC hdc, HGLOBAL hDIB, HPALETTE hPal, int16_t x, int16_t y,
                      int16_t cx, int16_t cy, BOOL fStretch) {
   const BITMAPINFOHEADER FAR* lpbi;
   const BYTE FAR* lpBits;
   HPALETTE hOldPal = NULL;
   int16_t nWidth, nHeight;
+  int nScans;
 
   if (hDIB == NULL) {
     DIBWarning(szNoDIB);
     return 0;
   }
   lpBits = LockDIBBits(hDIB, &lpbi);
-  if (lpBits == NULL) return TRUE; /* as a refused platform call */
+  if (lpBits == NULL) return 0; /* as a refused platform call */
   nWidth = (int16_t)LOWORD(lpbi->biWidth);
   nHeight = (int16_t)LOWORD(lpbi->biHeight);
 
@@ -55,15 +58,17 @@ static BOOL PaintDIB(HDC hdc, HGLOBAL hDIB, HPALETTE hPal, int16_t x, int16_t y,
   }
   if (fStretch) {
     SetStretchBltMode(hdc, COLORONCOLOR);
-    StretchDIBits(hdc, x, y, cx, cy, 0, 0, nWidth, nHeight, lpBits,
-                  (const BITMAPINFO FAR*)lpbi, DIB_RGB_COLORS, SRCCOPY);
+    nScans =
+        StretchDIBits(hdc, x, y, cx, cy, 0, 0, nWidth, nHeight, lpBits,
+                      (const BITMAPINFO FAR*)lpbi, DIB_RGB_COLORS, SRCCOPY);
   } else {
-    SetDIBitsToDevice(hdc, x, y, nWidth, nHeight, 0, 0, 0, (UINT)nHeight,
-                      lpBits, (const BITMAPINFO FAR*)lpbi, DIB_RGB_COLORS);
+    nScans =
+        SetDIBitsToDevice(hdc, x, y, nWidth, nHeight, 0, 0, 0, (UINT)nHeight,
+                          lpBits, (const BITMAPINFO FAR*)lpbi, DIB_RGB_COLORS);
   }
   if (hPal) SelectPalette(hdc, hOldPal, FALSE);
   GlobalUnlock(hDIB);
-  return TRUE;
+  return nScans != 0 ? TRUE : 0;
 }
 
 BOOL DrawDIB(HDC hdc, HGLOBAL hDIB, HPALETTE hPal, int16_t x, int16_t y) {
@@ -137,15 +142,16 @@ BOOL StretchDDB(HDC hdc, HBITMAP hBitmap, HPALETTE hPal, int16_t x, int16_t y,
 
 /* The byte size of uncompressed bits: whole 32-bit words per row. Reckoned
    in 64 bits, so that a bit count and width whose product wraps 32 bits
-   give their true size rather than a small one; sizes past 32 bits answer
-   0xFFFFFFFF, which no block can hold. */
+   give their true size rather than a small one; sizes past 32 bits (asked
+   by division, never by a product that could wrap) answer 0xFFFFFFFF,
+   which no block can hold. */
 static DWORD ImageSize(const BITMAPINFOHEADER FAR* lpbi) {
-  int64_t cbRow, cbImage;
+  int64_t cbRow;
 
   cbRow = ((int64_t)lpbi->biWidth * lpbi->biBitCount + 31) / 32 * 4;
-  cbImage = cbRow * lpbi->biHeight;
-  if (cbImage < 0 || cbImage > (int64_t)0xFFFFFFFF) return 0xFFFFFFFF;
-  return (DWORD)cbImage;
+  if (cbRow < 0 || lpbi->biHeight < 0) return 0xFFFFFFFF;
+  if (cbRow != 0 && lpbi->biHeight > 0xFFFFFFFF / cbRow) return 0xFFFFFFFF;
+  return (DWORD)(cbRow * lpbi->biHeight);
 }
 
 /* Gives up a conversion after the screen DC was taken: the previous

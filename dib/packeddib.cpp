@@ -40,23 +40,23 @@ static WORD ReadDIBField(HGLOBAL hDIB, LPCSTR lpszNullText, WORD wOffset) {
 
 /* True when the pixel bits that a transfer of this header reads lie within
    a block of cbBlock bytes from offBits on: whole 32-bit words per row for
-   uncompressed bits, biSizeImage for run-length bits. Reckoned in 64 bits,
-   so that no header can make the sum wrap. */
+   uncompressed bits, biSizeImage for run-length bits. The rows are counted
+   against the room by division: their product with the row size could
+   wrap even 64 bits (a row of 2^44 bytes times 2^31 rows). */
 static BOOL BitsFitBlock(const BITMAPINFOHEADER FAR* lpbi, DWORD offBits,
                          DWORD cbBlock) {
   int64_t cx, cy;
-  uint64_t cbBits;
+  uint64_t cbRow, cbRoom;
 
-  if (lpbi->biCompression != BI_RGB) {
-    cbBits = lpbi->biSizeImage;
-  } else {
-    cx = lpbi->biWidth;
-    cy = lpbi->biHeight;
-    if (cx < 0) return FALSE;
-    if (cy < 0) cy = -cy;
-    cbBits = (uint64_t)((cx * lpbi->biBitCount + 31) / 32) * 4 * (uint64_t)cy;
-  }
-  return (uint64_t)offBits + cbBits <= cbBlock;
+  if (offBits > cbBlock) return FALSE;
+  cbRoom = cbBlock - offBits;
+  if (lpbi->biCompression != BI_RGB) return lpbi->biSizeImage <= cbRoom;
+  cx = lpbi->biWidth;
+  cy = lpbi->biHeight;
+  if (cx < 0) return FALSE;
+  if (cy < 0) cy = -cy;
+  cbRow = (uint64_t)((cx * lpbi->biBitCount + 31) / 32) * 4;
+  return cbRow == 0 || (uint64_t)cy <= cbRoom / cbRow;
 }
 
 int16_t DIBWidth(HGLOBAL hDIB) {

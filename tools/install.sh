@@ -28,8 +28,8 @@ case $action in
     fi
     install -d "$bindir" "$apps" "$man1" "$share"
     install -m 755 "$build/quib" "$bindir/quib"
-    if [ -x "$build/quibdib/quibdib" ]; then
-      install -m 755 "$build/quibdib/quibdib" "$bindir/quibdib"
+    if [ -x "$build/quibdib" ]; then
+      install -m 755 "$build/quibdib" "$bindir/quibdib"
     fi
     # The entry names the installed program, wherever PREFIX put it.
     tmp=$(mktemp)

@@ -47,28 +47,48 @@ bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
       f.header_size > info.size())
     return false;
   f.width = static_cast<int32_t>(Le32(p + 4));
-  f.height = static_cast<int32_t>(Le32(p + 8));
+  // A negative height stores the rows top-down; its size is the same.
+  int64_t height = static_cast<int32_t>(Le32(p + 8));
+  f.top_down = height < 0;
+  if (f.top_down) height = -height;
   uint16_t planes = Le16(p + 12);
   f.bit_count = Le16(p + 14);
   f.compression = Le32(p + 16);
   f.size_image = Le32(p + 20);
   uint32_t clr_used = Le32(p + 32);
   if (planes != 1) return false;
-  if (f.width <= 0 || f.height <= 0 || f.width > kMaxDimension ||
-      f.height > kMaxDimension)
+  if (f.width <= 0 || height <= 0 || f.width > kMaxDimension ||
+      height > kMaxDimension)
     return false;
+  f.height = static_cast<int32_t>(height);
   switch (f.bit_count) {
     case 1:
     case 4:
     case 8:
+    case 16:
     case 24:
+    case 32:
       break;
     default:
       return false;
   }
-  if (f.compression == kBiRle8 && f.bit_count != 8) return false;
-  if (f.compression == kBiRle4 && f.bit_count != 4) return false;
-  if (f.compression > kBiRle4) return false;
+  switch (f.compression) {
+    case kBiRgb:
+      break;
+    case kBiRle8:
+    case kBiRle4:
+      // Run-length data is always stored bottom-up.
+      if (f.bit_count != (f.compression == kBiRle8 ? 8 : 4) || f.top_down)
+        return false;
+      break;
+    case kBiBitfields:
+      if (f.bit_count != 16 && f.bit_count != 32) return false;
+      break;
+    default:
+      return false;
+  }
+  if (f.bit_count == 16) f.masks = kMasks555;
+  if (f.bit_count == 32) f.masks = kMasks888;
   f.stride = StrideFor(f.width, f.bit_count);
   if (f.stride == 0) return false;
   f.image_bytes = uint64_t{f.stride} * static_cast<uint32_t>(f.height);
@@ -76,7 +96,7 @@ bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
   if (clr_used != 0)
     f.table_entries = clr_used;
   else
-    f.table_entries = f.bit_count == 24 ? 0 : 1u << f.bit_count;
+    f.table_entries = f.bit_count > 8 ? 0 : 1u << f.bit_count;
   out = f;
   return true;
 }
@@ -84,6 +104,15 @@ bool ReadHeaderFields(std::span<const uint8_t> info, Format& out) {
 bool ParseInfo(std::span<const uint8_t> info, Format& out) {
   Format f;
   if (!ReadHeaderFields(info, f)) return false;
+  if (f.compression == kBiBitfields) {
+    // Red, green and blue masks at offset 40: inside a header of 52 bytes
+    // or more, right after a 40-byte one.
+    if (info.size() < 52) return false;
+    for (size_t c = 0; c < 3; ++c) {
+      f.masks[c] = Le32(info.data() + 40 + 4 * c);
+      if (!UsableMask(f.masks[c], f.bit_count)) return false;
+    }
+  }
   if (f.Indexed()) {
     uint32_t used = std::min<uint32_t>(f.table_entries, 1u << f.bit_count);
     uint64_t end = uint64_t{f.header_size} + uint64_t{used} * 4;
@@ -287,6 +316,9 @@ void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride) {
 bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,
                        uint32_t first_row, uint32_t rows) {
   format_ = f;
+  fields_ = f.bit_count == 16 || f.bit_count == 32
+                ? FieldDecoder(f.bit_count, f.masks)
+                : FieldDecoder();
   bits_ = nullptr;
   runs_ = {};
   plane_.clear();
@@ -295,7 +327,8 @@ bool PixelSource::Load(const Format& f, std::span<const uint8_t> bits,
   if (first_row >= height) return false;
   rows = std::min(rows, height - first_row);
   if (rows == 0) return false;
-  first_row_ = first_row;
+  // Top-down scan lines count from the top: keep the rows from the bottom.
+  first_row_ = f.top_down ? height - first_row - rows : first_row;
   rows_ = rows;
   if (!f.Compressed()) {
     if (f.RowsBytes(rows) > bits.size()) return false;
@@ -333,15 +366,20 @@ bool PixelSource::Expand() {
   return true;
 }
 
+const uint8_t* PixelSource::RowAt(int y) const {
+  const uint32_t k = format_.top_down
+                         ? first_row_ + rows_ - 1 - static_cast<uint32_t>(y)
+                         : static_cast<uint32_t>(y) - first_row_;
+  return bits_ + size_t{k} * format_.stride;
+}
+
 void PixelSource::Indices(int y, int x, int n, uint8_t* out) const {
   if (RunLength()) {
     std::memcpy(out, plane_.data() + static_cast<size_t>(y) * format_.width + x,
                 static_cast<size_t>(n));
     return;
   }
-  const uint8_t* row =
-      bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
-  UnpackIndices(format_, row, x, n, out);
+  UnpackIndices(format_, RowAt(y), x, n, out);
 }
 
 void PixelSource::Xrgb(int y, int x, int n, uint32_t* out) const {
@@ -351,15 +389,16 @@ void PixelSource::Xrgb(int y, int x, int n, uint32_t* out) const {
     for (int i = 0; i < n; ++i) out[i] = format_.colors[p[i]];
     return;
   }
-  const uint8_t* row =
-      bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
-  UnpackXrgb(format_, row, x, n, out);
+  if (format_.bit_count == 16 || format_.bit_count == 32)
+    fields_.Row(RowAt(y), x, n, out);
+  else
+    UnpackXrgb(format_, RowAt(y), x, n, out);
 }
 
 const uint8_t* PixelSource::Row8(int y) const {
   if (RunLength())
     return plane_.data() + static_cast<size_t>(y) * format_.width;
-  return bits_ + static_cast<size_t>(y - first_row_) * format_.stride;
+  return RowAt(y);
 }
 
 const uint8_t* PixelSource::Marks(int y) const {

@@ -1,8 +1,9 @@
 // Device-independent bitmap rows: reading a BITMAPINFO out of the bytes it
-// came in, unpacking rows of 1, 4, 8 and 24 bits (bottom-up, each row padded
-// to 32 bits) into colour-table indices or 0x00RRGGBB words, and packing
-// them back. Every function works on spans and checks sizes first, so a
-// header that claims more than its block holds is refused, never followed.
+// came in, unpacking rows of 1, 4, 8 and 24 bits (each row padded to 32
+// bits; 16 and 32 bits in dib_fields.h) into colour-table indices or
+// 0x00RRGGBB words, and packing them back. Every function works on spans and
+// checks sizes first, so a header that claims more than its block holds is
+// refused, never followed.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "gdi/dib_fields.h"
 #include "gdi/nearest_color.h"
 
 namespace plat::gdi::dib {
@@ -24,14 +26,20 @@ constexpr uint64_t kMaxDecodedPixels = 1u << 26;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiRle8 = 1;
 constexpr uint32_t kBiRle4 = 2;
+constexpr uint32_t kBiBitfields = 3;
 
 // A BITMAPINFO as read from its bytes.
 struct Format {
-  int32_t width = 0;           // pixels per row, > 0
-  int32_t height = 0;          // rows, > 0 (bottom-up)
-  uint16_t bit_count = 0;      // 1, 4, 8 or 24
-  uint32_t compression = 0;    // kBiRgb, kBiRle8 (8 bits), kBiRle4 (4 bits)
-  uint32_t header_size = 0;    // biSize; the colour table starts there
+  int32_t width = 0;       // pixels per row, > 0
+  int32_t height = 0;      // rows, > 0
+  bool top_down = false;   // a negative biHeight: the top row first
+  uint16_t bit_count = 0;  // 1, 4, 8, 16, 24 or 32
+  // kBiRgb, kBiRle8 (8 bits), kBiRle4 (4 bits), kBiBitfields (16, 32 bits)
+  uint32_t compression = 0;
+  uint32_t header_size = 0;  // biSize; the colour table starts there
+  // Where red, green and blue lie in a 16- or 32-bit pixel: the fixed
+  // 5-5-5 and 8-8-8 layouts of BI_RGB, or the masks of BI_BITFIELDS.
+  std::array<uint32_t, 3> masks{};
   uint32_t table_entries = 0;  // biClrUsed, or the full table of the bits
   uint32_t size_image = 0;     // biSizeImage as given
   uint32_t stride = 0;         // bytes per uncompressed row
@@ -42,7 +50,15 @@ struct Format {
   uint32_t color_count = 0;  // entries actually read from the table
 
   bool Indexed() const { return bit_count <= 8; }
-  bool Compressed() const { return compression != kBiRgb; }
+  // Run-length data (bit fields only say where the colours lie).
+  bool Compressed() const {
+    return compression == kBiRle8 || compression == kBiRle4;
+  }
+  // A 40-byte header's bit fields follow it, before any colour table.
+  uint32_t TableOffset() const {
+    return compression == kBiBitfields && header_size < 52 ? header_size + 12
+                                                           : header_size;
+  }
   // Bytes of pixel data the bits must hold: the rows for uncompressed
   // bits, biSizeImage (or what is there) for run-length data.
   uint64_t RowsBytes(uint32_t rows) const { return uint64_t{stride} * rows; }
@@ -51,15 +67,18 @@ struct Format {
 // Bytes per row for a width and bit count, or 0 when it overflows 32 bits.
 uint32_t StrideFor(int64_t width, int bit_count);
 
-// Reads and checks the header and colour table at the start of `info`
-// (the bytes from the BITMAPINFO to the end of the block it lies in).
-// Refuses a header that is not the 40-byte form or larger, sizes that are
-// zero, negative, too large or overflow, bit counts other than 1, 4, 8 and
-// 24, compressions that do not fit the bit count, and a colour table that
-// would run past `info`.
+// Reads and checks the header, bit fields and colour table at the start of
+// `info` (the bytes from the BITMAPINFO to the end of the block it lies
+// in). Refuses a header that is not the 40-byte form or larger (52, 56,
+// 108 and 124 bytes carry their bit fields inside), sizes that are zero,
+// too large or overflow, bit counts other than 1, 4, 8, 16, 24 and 32,
+// compressions that do not fit the bit count (run-length data top-down
+// among them), bit fields that are not contiguous or do not fit the
+// pixel, and bit fields or a colour table that would run past `info`.
 bool ParseInfo(std::span<const uint8_t> info, Format& out);
 
-// The header fields only (no table), for callers that fill a header.
+// The header fields only (no bit fields, no table), for callers that fill
+// a header or take only its size.
 bool ReadHeaderFields(std::span<const uint8_t> info, Format& out);
 
 // ---- unpacking rows ----
@@ -67,8 +86,8 @@ bool ReadHeaderFields(std::span<const uint8_t> info, Format& out);
 // Colour-table indices of pixels [x, x + n) of one packed row.
 void UnpackIndices(const Format& f, const uint8_t* row, int x, int n,
                    uint8_t* out);
-// 0x00RRGGBB of pixels [x, x + n) of one packed row (through the table for
-// indexed formats).
+// 0x00RRGGBB of pixels [x, x + n) of one packed row of 1, 4, 8 or 24 bits
+// (through the table for indexed formats).
 void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
                 uint32_t* out);
 
@@ -83,15 +102,17 @@ void PackXrgb24(const uint32_t* in, int n, uint8_t* row, uint32_t stride);
 // ---- a source of pixels for a transfer ----
 
 // The pixels of a DIB given as header and bits, ready to be read row by row
-// whatever the encoding: uncompressed rows are read in place, run-length
-// data is kept as it came and either decoded straight into a target
-// (`Runs`) or expanded once into an index plane (`Expand`).
+// whatever the encoding: uncompressed rows are read in place (bottom-up or
+// top-down), run-length data is kept as it came and either decoded
+// straight into a target (`Runs`) or expanded once into an index plane
+// (`Expand`).
 class PixelSource {
  public:
   // `bits` is what the bits pointer may reach (to the end of its block);
-  // `rows` the number of rows present from row `first_row` on (scan-line
-  // transfers pass part of a picture). Answers false when the bits do not
-  // hold those rows.
+  // `rows` the number of rows present from scan line `first_row` on
+  // (scan-line transfers pass part of a picture; scan lines count from the
+  // bottom row, or from the top one of a top-down DIB). Answers false when
+  // the bits do not hold those rows.
   bool Load(const Format& f, std::span<const uint8_t> bits, uint32_t first_row,
             uint32_t rows);
 
@@ -108,7 +129,7 @@ class PixelSource {
   // Uncompressed sources need nothing and answer true.
   bool Expand();
 
-  // Rows are counted from the bottom of the picture (0 is stored first);
+  // Rows are counted from the bottom of the picture, however stored;
   // callers keep y within [FirstRow(), FirstRow() + Rows()) and
   // [x, x + n) within the width. Run-length sources are expanded first.
   void Indices(int y, int x, int n, uint8_t* out) const;
@@ -120,7 +141,11 @@ class PixelSource {
   const uint8_t* Marks(int y) const;
 
  private:
+  // The stored row that shows row y of an uncompressed source.
+  const uint8_t* RowAt(int y) const;
+
   Format format_;
+  FieldDecoder fields_;  // 16- and 32-bit rows
   const uint8_t* bits_ = nullptr;
   std::span<const uint8_t> runs_;
   std::vector<uint8_t> plane_;  // expanded run-length data, a byte a pixel

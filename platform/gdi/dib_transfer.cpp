@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "gdi/dib_bitmap.h"
 #include "gdi/dib_blocks.h"
 #include "gdi/dib_codec.h"
 #include "gdi/gdi_state.h"
@@ -51,7 +52,9 @@ std::span<const uint8_t> InfoBytes(const void* info) {
   uint32_t used = Le32(p + 32);
   uint32_t full = bits <= 8 ? 1u << bits : 0;
   uint32_t n = used ? std::min(used, full) : full;
-  return {p, size + 4 * size_t{n}};
+  // A 40-byte header's bit fields follow it.
+  size_t masks = Le32(p + 16) == dib::kBiBitfields && size < 52 ? 12 : 0;
+  return {p, size + masks + 4 * size_t{n}};
 }
 
 // The bytes of pixel data a transfer may read from `bits`.
@@ -537,7 +540,7 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
   if (!info || !bits || usage != DIB_RGB_COLORS) return false;
   Format f;
   if (!dib::ParseInfo(InfoBytes(info), f)) return false;
-  if (SentPastBlock(bits, info, f.header_size, f.table_entries)) return false;
+  if (SentPastBlock(bits, info, f.TableOffset(), f.table_entries)) return false;
   if (f.Compressed() && f.size_image == 0 && !dib::ReachOf(bits).in_block)
     return false;  // run-length data of unknown length
   uint32_t avail = f.Compressed() ? static_cast<uint32_t>(f.height) : rows;
@@ -567,16 +570,20 @@ bool Reasonable(std::initializer_list<int> values) {
   return true;
 }
 
-// The colour table GetDIBits hands out for a bit count.
+// The colour table GetDIBits hands out for a bit count: the fixed tables of
+// 1 and 4 bits, or the first entries of the palette the DC has selected
+// (black past its end).
 std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
                                const BitmapRecord& bmp) {
-  if (bits == 1) return {0x000000, 0xFFFFFF};
-  if (bits == 4) {
+  std::vector<uint32_t> t;
+  if (bits < 8 && IsDefaultPalette(dc.state.palette)) {
+    if (bits == 1) return {0x000000, 0xFFFFFF};
     auto s = SixteenColors();
     return {s.begin(), s.end()};
   }
-  std::vector<uint32_t> t;
-  if (IsDefaultPalette(dc.state.palette)) {
+  if (bits < 8) {
+    if (PaletteRecord* p = GetPalette(dc.state.palette)) t = p->Colors();
+  } else if (IsDefaultPalette(dc.state.palette)) {
     // An 8-bit bitmap keeps its own table; otherwise the system layout.
     if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256)
       t = bmp.surface.colors;
@@ -585,11 +592,24 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
   } else if (PaletteRecord* p = GetPalette(dc.state.palette)) {
     t = p->Colors();
   }
-  t.resize(256, 0);
+  t.resize(size_t{1} << bits, 0);
   return t;
 }
 
 }  // namespace
+
+HBITMAP BitmapFromDib(PixelSource& src, int width, int height) {
+  auto bmp = MakeBitmap(width, height, 1, 24);
+  if (!bmp) return HBITMAP();
+  const Format& f = src.format();
+  std::vector<PixelRect> clip{Bounds(bmp->surface)};
+  Dest d;
+  d.surface = &bmp->surface;
+  d.clip = clip;
+  if (!Copy(d, src, 0, 0, width, height, 0, 0, f.width, f.height, SRCCOPY))
+    return HBITMAP();
+  return AddBitmap(std::move(bmp));
+}
 
 namespace testing {
 
@@ -607,7 +627,10 @@ HDC CreateDibDriverDC(const void* packed_dib) {
                            static_cast<const uint8_t*>(packed_dib), reach.size)
                      : InfoBytes(packed_dib);
   Format f;
-  if (!dib::ParseInfo(block, f) || f.Compressed()) return HDC();
+  // The driver draws into the index and 24-bit forms, stored bottom-up.
+  if (!dib::ParseInfo(block, f) || f.Compressed() || f.top_down ||
+      f.bit_count == 16 || f.bit_count == 32)
+    return HDC();
   // The packed layout: the bits follow the colour table (biClrUsed, its
   // low word, or the full table of the bit count).
   uint32_t entries = f.table_entries;
@@ -750,8 +773,17 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   if (hsize < 40 || hsize > 1024 || hsize > ib.size()) return 0;
   int bits_pixel = h[14] | h[15] << 8;
   if (bits_pixel == 0) bits_pixel = b->planes * b->bits_pixel;
-  if (bits_pixel != 1 && bits_pixel != 4 && bits_pixel != 8 && bits_pixel != 24)
-    return 0;
+  switch (bits_pixel) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return 0;
+  }
   uint32_t compression = Le32(h + 16);
   if (compression > BI_RLE4 || (compression == BI_RLE8 && bits_pixel != 8) ||
       (compression == BI_RLE4 && bits_pixel != 4))
@@ -863,6 +895,10 @@ int GetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
         std::memcpy(row, row - stride, stride);
       } else if (bits_pixel == 24) {
         dib::PackXrgb24(colors_of(first + i), w, row, stride);
+      } else if (bits_pixel == 16) {
+        dib::PackRgb555(colors_of(first + i), w, row, stride);
+      } else if (bits_pixel == 32) {
+        dib::PackXrgb32(colors_of(first + i), w, row, stride);
       } else if (bits_pixel == 8) {
         indices_of(first + i, row);
         std::memset(row + w, 0, stride - static_cast<size_t>(w));

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "core/runtime.h"
@@ -14,8 +15,15 @@ namespace plat::kernel::detail {
 
 // One block of the global or the local heap. A loaded resource is a global
 // block too (resource_index >= 0), with a load count beside its lock count.
+// A block's bytes come from calloc, so that a large block costs nothing
+// until its pages are written.
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using BlockBytes = std::unique_ptr<uint8_t[], FreeBytes>;
+
 struct MemBlock {
-  std::unique_ptr<uint8_t[]> data;
+  BlockBytes data;
   size_t size = 0;
   UINT flags = 0;
   int locks = 0;

@@ -4,10 +4,13 @@
 // A block's bytes live on the host heap. GlobalReAlloc always moves a block
 // to fresh storage (the platform may move any movable block), so a pointer
 // kept across it is stale at once rather than by chance. Blocks may be far
-// beyond 64 KB; one block is limited to kMaxBlock bytes so that a size read
-// from bad input cannot exhaust the host.
+// beyond 64 KB, as large as the host's memory allows up to kMaxBlock (2 GB,
+// what a 32-bit signed size reaches): a 24-megapixel photo takes 72 MB.
+// Fresh storage is zeroed by calloc, whose pages of a large block stay
+// untouched (and cost nothing) until written, so a size read from bad
+// input costs no more than what is then really read into it.
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/handle_table.h"
 #include "kernel/internal.h"
@@ -17,9 +20,10 @@
 namespace plat::kernel {
 namespace {
 
+using detail::BlockBytes;
 using detail::MemBlock;
 
-constexpr size_t kMaxBlock = size_t{64} << 20;  // 64 MB
+constexpr size_t kMaxBlock = size_t{2} << 30;  // 2 GB
 
 HandleTable<MemBlock> g_global(0x0100);
 HandleTable<MemBlock> g_local(0x0010);
@@ -43,12 +47,10 @@ bool InjectFailure(size_t bytes) {
 }
 
 // Host storage for `bytes` (at least one byte, so a block of size 0 has an
-// address), zeroed when asked; nullptr when the host has none.
-std::unique_ptr<uint8_t[]> NewStorage(size_t bytes, bool zero) {
+// address), always zeroed; nullptr when the host has none.
+BlockBytes NewStorage(size_t bytes) {
   if (bytes > kMaxBlock) return nullptr;
-  std::unique_ptr<uint8_t[]> p(new (std::nothrow) uint8_t[bytes ? bytes : 1]);
-  if (p && zero) std::memset(p.get(), 0, bytes ? bytes : 1);
-  return p;
+  return BlockBytes(static_cast<uint8_t*>(std::calloc(bytes ? bytes : 1, 1)));
 }
 
 uint16_t Alloc(HandleTable<MemBlock>& table, UINT flags, size_t bytes) {
@@ -56,7 +58,7 @@ uint16_t Alloc(HandleTable<MemBlock>& table, UINT flags, size_t bytes) {
   auto block = std::make_unique<MemBlock>();
   // Every fresh block is zeroed, with or without the zero-init flag: a
   // block never shows leftovers of earlier ones.
-  block->data = NewStorage(bytes, true);
+  block->data = NewStorage(bytes);
   if (!block->data) return 0;
   block->size = bytes;
   block->flags = flags;
@@ -67,7 +69,7 @@ uint16_t Alloc(HandleTable<MemBlock>& table, UINT flags, size_t bytes) {
 // count; growth is zeroed, with or without the zero-init flag (see Alloc).
 bool Resize(MemBlock& b, size_t bytes) {
   if (InjectFailure(bytes)) return false;
-  auto data = NewStorage(bytes, true);
+  auto data = NewStorage(bytes);
   if (!data) return false;
   std::memcpy(data.get(), b.data.get(), bytes < b.size ? bytes : b.size);
   b.data = std::move(data);
@@ -117,7 +119,7 @@ void AddMemoryCounts(LiveCounts& counts) {
 
 uint16_t NewResourceBlock(const uint8_t* bytes, size_t size, int index) {
   auto block = std::make_unique<MemBlock>();
-  block->data = NewStorage(size, false);
+  block->data = NewStorage(size);
   if (!block->data) return 0;
   if (size) std::memcpy(block->data.get(), bytes, size);
   block->size = size;

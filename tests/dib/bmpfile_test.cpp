@@ -496,7 +496,6 @@ TEST_F(BmpFileTest, ClaimedSizesNeverWrap) {
        Bmp{.width = 0x10000001, .height = 1, .bits = 24, .entries = 0}},
       {"top-down beyond 32 bits",
        Bmp{.width = 0x100000, .height = -0x10000, .bits = 24, .entries = 0}},
-      {"negative width", Bmp{.width = -1000}},
       {"RLE8 without a size, 2 GB uncompressed",
        Bmp{.width = 0x10000, .height = 0x8000, .compression = BI_RLE8}},
   };
@@ -517,6 +516,32 @@ TEST_F(BmpFileTest, ClaimedSizesNeverWrap) {
   EXPECT_EQ(Header(h).biSizeImage, 0xFFFFFFFFu);
   GlobalFree(h);
   _lclose(f);
+}
+
+// A negative width describes no picture, whatever the rest says: a row
+// that rounds to no bytes (-3 pixels of 1 bit), an RLE size given by the
+// file, the OS/2 form's 16-bit width; each is refused as -1000 is.
+TEST_F(BmpFileTest, EveryNegativeWidthIsRefusedAlike) {
+  const Bmp cases[] = {
+      {.width = -1},
+      {.width = -3, .bits = 1, .entries = 2},
+      {.width = -3, .bits = 1, .sizeImage = 24, .entries = 2},
+      {.width = -1000},
+      {.width = -5, .compression = BI_RLE8, .sizeImage = 24},
+      {.headerSize = 12, .width = -3},
+      {.width = LONG(0x80000000)},
+  };
+  for (const Bmp& b : cases) {
+    size_t before = Boxes().size();
+    EXPECT_FALSE(ReadDIB(Write("links.bmp", b).c_str())) << b.width;
+    std::vector<std::string> boxes = Boxes();
+    EXPECT_EQ(std::vector<std::string>(boxes.begin() + before, boxes.end()),
+              (std::vector<std::string>{"ReadDIBInfo: Negative Bildbreite!",
+                                        "ReadDIB: Fehler beim Lesen der "
+                                        "BMP-Datei!"}))
+        << b.width;
+  }
+  EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
 // The writer: the file header, then the whole block as it is.

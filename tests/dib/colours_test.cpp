@@ -249,6 +249,12 @@ TEST_F(ColoursTest, RefusalsShowTheirBoxAndLeaveNothing) {
   Dib tall = TrueColour(1, 1, [](LONG, LONG) { return 0u; });
   tall.bi.biHeight = -1;  // a top-down height reads as 2^32 - 1 rows
   shortBlock.bi.biBitCount = 24;
+  // Rows of 2^33 bytes times 2^31 rows wrap 64 bits to 0: a 1,064-byte
+  // block would pass for holding them all.
+  Dib wrap = TrueColour(1, 1, [](LONG, LONG) { return 0u; });
+  wrap.bi.biWidth = LONG(0xAAAAAAAA);
+  wrap.bi.biHeight = LONG(0x80000000);
+  wrap.bits.resize(1024);
   const Case cases[] = {
       {"RLE8", true, rle8, "GrayDIB: Keine Unterstützung für RLE-Bitmaps!"},
       {"OS/2", true, os2, "GrayDIB: Keine Unterstützung für OS/2-Bitmaps!"},
@@ -262,6 +268,10 @@ TEST_F(ColoursTest, RefusalsShowTheirBoxAndLeaveNothing) {
       {"bits one byte short", false, short24,
        "DIB24to8: Bitmap ist unvollständig!"},
       {"top-down height", true, tall, "DIB24to8: Bitmap ist unvollständig!"},
+      {"rows whose size wraps", false, wrap,
+       "DIB24to8: Bitmap ist unvollständig!"},
+      {"rows whose size wraps, via GrayDIB", true, wrap,
+       "DIB24to8: Bitmap ist unvollständig!"},
   };
   for (const Case& c : cases) {
     HGLOBAL src = Pack(c.dib);
@@ -286,8 +296,8 @@ TEST_F(ColoursTest, RefusalsShowTheirBoxAndLeaveNothing) {
     GlobalFree(src);
   }
   std::vector<std::string> texts = Boxes();
-  ASSERT_EQ(texts.size(), 8u + 6u);
-  for (size_t i = 8; i < texts.size(); i += 2) {
+  ASSERT_EQ(texts.size(), std::size(cases) + 6u);
+  for (size_t i = std::size(cases); i < texts.size(); i += 2) {
     EXPECT_EQ(texts[i], "GrayDIB: Keine Unterstützung für OS/2-Bitmaps!");
     EXPECT_EQ(texts[i + 1], "DIB24to8: Keine Unterstützung für OS/2-Bitmaps!");
   }

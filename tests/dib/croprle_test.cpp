@@ -430,16 +430,16 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
        2,
        "CropDIB: Zu wenig Speicher für DIB vorhanden!",
        true},
-      {"a rectangle the driver cannot take",
+      {"a rectangle wider than 32767",
        {.data = PatternBits(4, 2, 8)},
        false,
        40000,
-       "CropDIB: DIB-Treiber konnte nicht geladen werden!"},
-      {"a source the driver cannot draw from",
+       "CropDIB: Bitmap ist breiter oder höher als 32767 Pixel!"},
+      {"a source wider than 32767",
        {.width = 40000, .height = 1, .data = PatternBits(40000, 1, 8)},
        false,
        2,
-       "CropDIB: DIB-Treiber konnte nicht geladen werden!"},
+       "CropDIB: Bitmap ist breiter oder höher als 32767 Pixel!"},
       {"colour table past the block",
        {.entries = 100},
        false,
@@ -526,11 +526,11 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
        0,
        "RLEtoDIB: Zu wenig Speicher für DIB vorhanden!",
        true},
-      {"a picture the driver cannot take",
+      {"a picture wider than 32767",
        {.width = 40000, .compression = BI_RLE8, .data = rle},
        true,
        0,
-       "RLEtoDIB: DIB-Treiber konnte nicht geladen werden!"},
+       "RLEtoDIB: Bitmap ist breiter oder höher als 32767 Pixel!"},
   };
   for (const Case& c : cases) {
     HGLOBAL src = Make(c.source);
@@ -554,19 +554,84 @@ TEST_F(CropRLETest, EveryFailureShowsItsBoxAndKeepsTheSource) {
                                       "RLEtoDIB: Keine DIB vorhanden!"}));
 }
 
-// 65535 x 65535 pixels of 24 bits are 12 GB: reckoned in 32 bits the size
-// would wrap to a short block. It is a lack of memory.
-TEST_F(CropRLETest, SizesBeyondThirtyTwoBitsAreALackOfMemory) {
+// 32767 x 32767 pixels of 24 bits are 3.2 GB, more than a block holds: a
+// lack of memory, whatever the product would be in fewer bits.
+TEST_F(CropRLETest, SizesBeyondABlockAreALackOfMemory) {
   HGLOBAL src = Make({.width = 2,
                       .height = 2,
                       .bits = 24,
                       .entries = 0,
                       .data = PatternBits(2, 2, 24)});
-  EXPECT_FALSE(CropDIB(src, 0, 0, 65535, 65535));
-  EXPECT_FALSE(CropDIB(src, 0, 0, 65535, 20000));
+  EXPECT_FALSE(CropDIB(src, 0, 0, 32767, 32767));
   EXPECT_EQ(Boxes(), std::vector<std::string>(
-                         2, "CropDIB: Zu wenig Speicher für DIB vorhanden!"));
+                         1, "CropDIB: Zu wenig Speicher für DIB vorhanden!"));
   GlobalFree(src);
+  EXPECT_EQ(plat::CountLive().Total(), 0);
+}
+
+// One limit for every bit count, the platform's 32767 pixels a side: a
+// source, a rectangle or a run-length picture one pixel wider (or taller)
+// is refused with the same text, whether the driver or a loop of the
+// toolkit would have made it; at the limit each works.
+TEST_F(CropRLETest, SidesBeyond32767AreRefusedAlikeForEveryBitCount) {
+  for (WORD bits : {WORD(1), WORD(4), WORD(8), WORD(24)}) {
+    DWORD entries = bits == 24 ? 0 : 1u << bits;
+    for (LONG width : {32767L, 32768L}) {
+      HGLOBAL src = Make({.width = width,
+                          .height = 1,
+                          .bits = bits,
+                          .entries = entries,
+                          .data = PatternBits(DWORD(width), 1, bits)});
+      HGLOBAL out = CropDIB(src, WORD(width - 3), 0, 3, 1);
+      EXPECT_EQ(out != NULL, width == 32767) << bits << " " << width;
+      if (out) {
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(out));
+        const BYTE* s = static_cast<const BYTE*>(GlobalLock(src));
+        for (DWORD x = 0; x < 3; x++)
+          EXPECT_EQ(Get(p + 40 + 4 * entries, 3, bits, x, 0),
+                    Get(s + 40 + 4 * entries, DWORD(width), bits,
+                        DWORD(width) - 3 + x, 0))
+              << bits << " " << x;
+        GlobalUnlock(src);
+        GlobalUnlock(out);
+        GlobalFree(out);
+      }
+      GlobalFree(src);
+    }
+    // A tall rectangle of a small source, too.
+    HGLOBAL src = Make({.width = 2,
+                        .height = 1,
+                        .bits = bits,
+                        .entries = entries,
+                        .data = PatternBits(2, 1, bits)});
+    EXPECT_FALSE(CropDIB(src, 0, 0, 1, 32768)) << bits;
+    GlobalFree(src);
+  }
+  EXPECT_EQ(Boxes(),
+            std::vector<std::string>(
+                8, "CropDIB: Bitmap ist breiter oder höher als 32767 Pixel!"));
+
+  // Run-length pictures of 8 and of 4 bits: one end-of-bitmap code each.
+  std::vector<BYTE> end = {0, 1};
+  for (DWORD compression : {DWORD(BI_RLE8), DWORD(BI_RLE4)}) {
+    WORD bits = compression == BI_RLE8 ? 8 : 4;
+    for (LONG width : {32767L, 32768L}) {
+      HGLOBAL src = Make({.width = width,
+                          .height = 2,
+                          .bits = bits,
+                          .compression = compression,
+                          .entries = 1u << bits,
+                          .data = end});
+      HGLOBAL out = RLEtoDIB(src);
+      EXPECT_EQ(out != NULL, width == 32767) << bits << " " << width;
+      if (out) GlobalFree(out);
+      GlobalFree(src);
+    }
+  }
+  std::vector<std::string> boxes = Boxes();
+  EXPECT_EQ(std::vector<std::string>(boxes.begin() + 8, boxes.end()),
+            std::vector<std::string>(
+                2, "RLEtoDIB: Bitmap ist breiter oder höher als 32767 Pixel!"));
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 

@@ -41,10 +41,16 @@ std::vector<uint32_t> TableFor(WORD bits) {
 
 DWORD Stride(LONG w, WORD bits) { return DWORD((w * bits + 31) / 32 * 4); }
 
-// A packed DIB: header (biClrUsed 0), the full table of its bit count,
-// bottom-up rows of the pattern.
-HGLOBAL MakeDIB(LONG w, LONG h, WORD bits, const Pattern& pattern) {
+// A packed DIB: header, the full table of its bit count (or, with
+// clrUsed, that many entries, the first of the full table or made up for
+// 24 bits), bottom-up rows of the pattern.
+HGLOBAL MakeDIB(LONG w, LONG h, WORD bits, const Pattern& pattern,
+                DWORD clrUsed = 0) {
   std::vector<uint32_t> table = TableFor(bits);
+  if (clrUsed != 0) {
+    table.resize(clrUsed);
+    for (DWORD i = 0; bits == 24 && i < clrUsed; ++i) table[i] = 0x8040C0 + i;
+  }
   DWORD offset = 40 + 4 * DWORD(table.size());
   DWORD stride = Stride(w, bits);
   HGLOBAL hDIB = GlobalAlloc(GHND, offset + stride * DWORD(h));
@@ -56,6 +62,7 @@ HGLOBAL MakeDIB(LONG w, LONG h, WORD bits, const Pattern& pattern) {
   bi.biPlanes = 1;
   bi.biBitCount = bits;
   bi.biSizeImage = stride * DWORD(h);
+  bi.biClrUsed = clrUsed;
   std::memcpy(p, &bi, 40);
   for (size_t i = 0; i < table.size(); ++i) {
     RGBQUAD q = {BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
@@ -226,6 +233,74 @@ TEST_F(DrawingTest, DrawDIBDrawsThePictureFromItsBits) {
   EXPECT_TRUE(Boxes().empty());
   EndTarget(dc);
   GlobalFree(hDIB);
+}
+
+// The bits follow biClrUsed entries, not the full table of the bit count:
+// 8 bits with 20 entries, 24 bits with 3. Drawn at their size, stretched
+// to twice it and made into a device bitmap, every pixel is the picture's.
+TEST_F(DrawingTest, BitsFollowAShortTable) {
+  struct Case {
+    WORD bits;
+    DWORD clrUsed;
+  } const cases[] = {{8, 20}, {24, 3}, {8, 1}, {4, 5}};
+  const LONG w = 37, h = 29;
+  for (const Case& c : cases) {
+    Pattern pattern = [&](int x, int y) {
+      uint32_t v = Mixed(x, y);
+      return c.bits == 24 ? v * 0x10305u & 0xFFFFFF : v % c.clrUsed;
+    };
+    HGLOBAL hDIB = MakeDIB(w, h, c.bits, pattern, c.clrUsed);
+    std::vector<COLORREF> want, twice;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        want.push_back(ColorOf(c.bits, pattern(x, y)));
+    for (int y = 0; y < 2 * h; ++y)
+      for (int x = 0; x < 2 * w; ++x)
+        twice.push_back(ColorOf(c.bits, pattern(x / 2, y / 2)));
+    HDC dc = Target(2 * w, 2 * h);
+    EXPECT_EQ(DrawDIB(dc, hDIB, NULL, 0, 0), TRUE) << c.bits;
+    EXPECT_EQ(Pixels(dc, w, h), want) << c.bits << " bits, " << c.clrUsed;
+    EXPECT_EQ(StretchDIB(dc, hDIB, NULL, 0, 0, 2 * w, 2 * h), TRUE);
+    EXPECT_EQ(Pixels(dc, 2 * w, 2 * h), twice)
+        << c.bits << " bits, " << c.clrUsed;
+    EndTarget(dc);
+    HBITMAP hBitmap = DIBtoDDB(hDIB, NULL);
+    ASSERT_TRUE(hBitmap);
+    EXPECT_EQ(Pixels(hBitmap), want) << c.bits << " bits, " << c.clrUsed;
+    DeleteObject(hBitmap);
+    GlobalFree(hDIB);
+  }
+  EXPECT_TRUE(Boxes().empty());
+}
+
+// A DIB that the platform refuses to draw is not reported drawn: both
+// operations answer 0, show no box and leave the target and the block
+// as they were.
+TEST_F(DrawingTest, RefusedTransfersAnswerZero) {
+  struct Case {
+    const char* what;
+    std::function<void(BITMAPINFOHEADER&)> spoil;
+  } const cases[] = {
+      {"rows past the block", [](BITMAPINFOHEADER& bi) { bi.biHeight = 40; }},
+      {"3 bits a pixel", [](BITMAPINFOHEADER& bi) { bi.biBitCount = 3; }},
+      {"an unknown compression",
+       [](BITMAPINFOHEADER& bi) { bi.biCompression = 9; }},
+  };
+  for (const Case& c : cases) {
+    HGLOBAL hDIB = MakeDIB(6, 5, 8, Mixed);
+    c.spoil(*static_cast<BITMAPINFOHEADER*>(GlobalLock(hDIB)));
+    GlobalUnlock(hDIB);
+    HDC dc = Target(12, 10);
+    EXPECT_EQ(DrawDIB(dc, hDIB, NULL, 0, 0), 0) << c.what;
+    EXPECT_EQ(StretchDIB(dc, hDIB, NULL, 0, 0, 12, 10), 0) << c.what;
+    EXPECT_EQ(Pixels(dc, 12, 10),
+              std::vector<COLORREF>(120, RGB(255, 255, 255)))
+        << c.what;
+    EXPECT_EQ(Locks(hDIB), 0) << c.what;
+    EndTarget(dc);
+    GlobalFree(hDIB);
+  }
+  EXPECT_TRUE(Boxes().empty());
 }
 
 // A palette chosen by the caller stays selected in the target when the
@@ -483,12 +558,12 @@ TEST_F(DrawingTest, CopyDIBCopiesTheWholeBlock) {
 }
 
 // Blocks too short for a header draw nothing and read nothing past
-// their end; the operation answers as after any refused drawing call.
+// their end; the operation answers 0, as after any refused drawing call.
 TEST_F(DrawingTest, BlockShorterThanAHeaderDrawsNothing) {
   HGLOBAL hShort = GlobalAlloc(GHND, 20);
   HDC dc = Target(4, 4);
-  EXPECT_EQ(DrawDIB(dc, hShort, NULL, 0, 0), TRUE);
-  EXPECT_EQ(StretchDIB(dc, hShort, NULL, 0, 0, 4, 4), TRUE);
+  EXPECT_EQ(DrawDIB(dc, hShort, NULL, 0, 0), 0);
+  EXPECT_EQ(StretchDIB(dc, hShort, NULL, 0, 0, 4, 4), 0);
   EXPECT_EQ(Locks(hShort), 0);
   EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
   EXPECT_TRUE(Boxes().empty());

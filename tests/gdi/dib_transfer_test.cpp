@@ -792,12 +792,10 @@ TEST_F(DibTransfer, BmpSuiteDecodedOrRefused) {
         DeleteObject(HGDIOBJ(bmp));
       } else {
         ++refused;
+        // Every good file but the OS/2 one (a 12-byte header is no
+        // BITMAPINFO; LoadImage reads it).
         std::string name = e.path().filename().string();
-        if (std::string(dir) == "g" &&
-            (name == "pal1.bmp" || name == "pal4.bmp" ||
-             name == "pal4rle.bmp" || name == "pal8.bmp" ||
-             name == "pal8rle.bmp" || name == "rgb24.bmp" ||
-             name == "pal8w126.bmp" || name == "pal8-0.bmp"))
+        if (std::string(dir) == "g" && name != "pal8os2.bmp")
           good_failed.push_back(name);
       }
       GlobalUnlock(h);

@@ -116,6 +116,7 @@ constexpr BYTE GetBValue(COLORREF c) {
 #define BI_RGB 0L
 #define BI_RLE8 1L
 #define BI_RLE4 2L
+#define BI_BITFIELDS 3L /* 16 and 32 bits: red, green, blue masks */
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 #define CBM_INIT 0x04L

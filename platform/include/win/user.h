@@ -496,6 +496,20 @@ HCURSOR SetCursor(HCURSOR cursor);
 int ShowCursor(BOOL show);
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name);
 HICON LoadIcon(HINSTANCE inst, LPCSTR name);
+/* Images: bitmaps read from BMP files only (LR_LOADFROMFILE), as device
+   bitmaps in the screen's format; the HANDLE of the real call is the
+   bitmap's HGDIOBJ here, so (HBITMAP)LoadImage(...) reads as it does
+   there. cx, cy: the size to stretch to, 0 for the file's own. */
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+#define LR_DEFAULTCOLOR 0x0000
+#define LR_MONOCHROME 0x0001
+#define LR_LOADFROMFILE 0x0010
+#define LR_DEFAULTSIZE 0x0040
+#define LR_CREATEDIBSECTION 0x2000
+HGDIOBJ LoadImage(HINSTANCE inst, LPCSTR name, UINT type, int cx, int cy,
+                  UINT flags);
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 HWND SetCapture(HWND hwnd);
 void ReleaseCapture(void);
