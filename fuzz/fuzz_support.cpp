@@ -134,9 +134,12 @@ size_t PackedBitsOffset(std::span<const uint8_t> dib) {
   if (dib.size() < 40) return dib.size();
   uint32_t size = Le32(dib.data());
   uint16_t bits = static_cast<uint16_t>(dib[14] | dib[15] << 8);
+  uint32_t compression = Le32(dib.data() + 16);
   uint32_t used = Le32(dib.data() + 32);
   uint64_t entries = used ? used : (bits <= 8 ? 1u << bits : 0);
-  uint64_t offset = uint64_t{size} + 4 * entries;
+  // A 40-byte header of bit fields is followed by its three masks.
+  uint64_t masks = size == 40 && compression == BI_BITFIELDS ? 12 : 0;
+  uint64_t offset = uint64_t{size} + masks + 4 * entries;
   // Far beyond the block the pointer would not be formed by any caller.
   return static_cast<size_t>(std::min<uint64_t>(offset, dib.size() + 4096));
 }

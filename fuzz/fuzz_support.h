@@ -86,9 +86,10 @@ std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
 HGLOBAL BlockOf(std::span<const uint8_t> bytes);
 
 // Where a packed DIB's bits begin: after its header and colour table, as
-// the header says (the header size, biClrUsed or the full table of the bit
-// count). Not limited to the block: a caller that trusts the header
-// computes this pointer too, and the platform must refuse it.
+// the header says (the header size, the masks after a 40-byte header of
+// bit fields, biClrUsed or the full table of the bit count). Not limited to the
+// block: a caller that trusts the header computes this pointer too, and the
+// platform must refuse it.
 size_t PackedBitsOffset(std::span<const uint8_t> dib);
 
 }  // namespace quibfuzz
