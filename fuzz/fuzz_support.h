@@ -27,7 +27,7 @@ namespace quibfuzz {
 constexpr uint32_t kMaxBlockBytes = 256 * 1024;
 constexpr uint64_t kMaxPixels = 64 * 1024;
 // The longest packed DIB input (its block must be had).
-constexpr size_t kMaxDibInput = 192 * 1024;
+constexpr size_t kMaxDibInput = 64 * 1024;
 
 // A platform started for one input: headless, a small screen, no trace, a
 // settings directory of the process's own (on a memory file system where
