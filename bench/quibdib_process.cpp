@@ -1,6 +1,7 @@
 // quibdib as a user runs it, whole process: reduce of a 1920 x 1080 24-bit
-// picture to 256 colours, and grey of the same, each against cp of the same
-// file in the same run (the ratio counter).
+// picture to 256 colours, and grey of the same, and reduce of a 6000 x 4000
+// photo (24 megapixels, 72 MB), each against cp of the same file in the
+// same run (the ratio counter).
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,9 +17,9 @@
 
 namespace {
 
-// A photo-like 1920 x 1080 picture: gradients, a disc and a little noise.
-std::string PhotoFile() {
-  const int w = 1920, h = 1080, stride = w * 3;
+// A photo-like w x h picture: gradients, a disc and a little noise.
+std::string PhotoFile(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
   std::string s(54, '\0');
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) s[at + i] = char(v >> (8 * i));
@@ -34,14 +35,17 @@ std::string PhotoFile() {
   s[28] = 24;
   put32(34, stride * h);
   s.reserve(54 + size_t(stride) * h);
-  for (int y = 0; y < h; ++y)
+  const int cx = w / 2, cy = h / 2, r = h * 5 / 18;
+  for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       uint32_t noise = (uint32_t(x) * 2654435761u ^ uint32_t(y) * 40503u) >> 27;
-      bool disc = (x - 960) * (x - 960) + (y - 540) * (y - 540) < 90000;
-      s += char(((x + y) * 255 / 2998 + (disc ? 90 : 0)) & 0xFF);
-      s += char((y * 255 / 1079 + ((x / 64) % 2) * 40) & 0xFF);
-      s += char((x * 255 / 1919 + int(noise)) & 0xFF);
+      bool disc = (x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r;
+      s += char(((x + y) * 255 / (w + h - 2) + (disc ? 90 : 0)) & 0xFF);
+      s += char((y * 255 / (h - 1) + ((x / 64) % 2) * 40) & 0xFF);
+      s += char((x * 255 / (w - 1) + int(noise)) & 0xFF);
     }
+    s.append(size_t(stride - w * 3), '\0');
+  }
   return s;
 }
 
@@ -55,7 +59,9 @@ std::string MakeTempDir() {
 struct Files {
   std::string dir = MakeTempDir();
   std::string in = dir + "/photo.bmp";
-  Files() { std::ofstream(in, std::ios::binary) << PhotoFile(); }
+  Files(int w, int h) {
+    std::ofstream(in, std::ios::binary) << PhotoFile(w, h);
+  }
   ~Files() { std::filesystem::remove_all(dir); }
 };
 
@@ -77,9 +83,8 @@ double RunSeconds(const std::vector<std::string>& args) {
   return std::chrono::duration<double>(t1 - t0).count();
 }
 
-void TimeAgainstCp(benchmark::State& state, const char* command,
-                   std::vector<std::string> extra) {
-  static Files files;
+void TimeAgainstCp(benchmark::State& state, const Files& files,
+                   const char* command, std::vector<std::string> extra) {
   std::vector<std::string> args = {QUIBDIB_EXE, command, files.in,
                                    files.dir + "/out.bmp"};
   args.insert(args.end(), extra.begin(), extra.end());
@@ -94,11 +99,20 @@ void TimeAgainstCp(benchmark::State& state, const char* command,
   state.counters["ratio"] = benchmark::Counter(cp_s > 0 ? tool_s / cp_s : 0);
 }
 
+const Files& Hd() {
+  static Files files(1920, 1080);
+  return files;
+}
+
 void BM_QuibdibReduce256(benchmark::State& state) {
-  TimeAgainstCp(state, "reduce", {"256"});
+  TimeAgainstCp(state, Hd(), "reduce", {"256"});
 }
 void BM_QuibdibGrey(benchmark::State& state) {
-  TimeAgainstCp(state, "grey", {});
+  TimeAgainstCp(state, Hd(), "grey", {});
+}
+void BM_QuibdibReducePhoto6000x4000(benchmark::State& state) {
+  static Files files(6000, 4000);
+  TimeAgainstCp(state, files, "reduce", {"256"});
 }
 BENCHMARK(BM_QuibdibReduce256)
     ->UseManualTime()
@@ -108,6 +122,10 @@ BENCHMARK(BM_QuibdibGrey)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+BENCHMARK(BM_QuibdibReducePhoto6000x4000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

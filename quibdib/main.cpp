@@ -1,6 +1,7 @@
 // The process entry of quibdib. Headless unless the command shows a picture
 // on a display; each argument is quoted into the one command line that
 // WinMain reads, so file names with blanks stay whole.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,8 +32,18 @@ std::string Quoted(const char* arg) {
 
 int main(int argc, char** argv) {
   bool shows = argc > 1 && std::strcmp(argv[1], "show") == 0;
-  if (!std::getenv("QUIB_BACKEND"))
-    setenv("QUIB_BACKEND", shows && HasDisplay() ? "sdl" : "headless", 1);
+  const char* backend = std::getenv("QUIB_BACKEND");
+  bool chosen = backend && *backend;
+  // show needs a display, as the saver does; a scripted run names the
+  // headless backend, which draws once and leaves a snapshot.
+  if (shows && argc == 3 && !chosen && !HasDisplay()) {
+    std::fputs(
+        "quibdib: no display: set DISPLAY, or QUIB_BACKEND=headless for a "
+        "scripted run\n",
+        stderr);
+    return 1;
+  }
+  if (!chosen) setenv("QUIB_BACKEND", shows ? "sdl" : "headless", 1);
   std::vector<std::string> quoted;
   for (int i = 1; i < argc; ++i) quoted.push_back(Quoted(argv[i]));
   std::vector<char*> args{argv[0]};

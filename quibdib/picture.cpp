@@ -6,7 +6,8 @@ BOOL WritePNGRows(LPCSTR lpszFile, LONG lWidth, LONG lHeight,
                   const BYTE FAR* lpBits, DWORD dwStride);
 
 /* A bitmap of the screen's format (24 bits) holding the picture, drawn
-   through the picture's own palette; NULL when the toolkit failed. A 24-bit
+   through the picture's own palette; NULL when no such bitmap can be made
+   or DrawDIB did not draw the picture. A 24-bit
    picture is drawn without one: a palette selected into a true-colour DC
    maps every colour to its entries, and its own colours are the point. */
 HBITMAP RenderDIB(HGLOBAL hDIB) {
@@ -29,7 +30,6 @@ HBITMAP RenderDIB(HGLOBAL hDIB) {
   hdcMem = CreateCompatibleDC(hdcScreen);
   ReleaseDC(NULL, hdcScreen);
   if (!hbm || !hdcMem) {
-    ConsoleError("the picture is too large to draw");
     if (hdcMem) DeleteDC(hdcMem);
     if (hbm) DeleteObject(hbm);
     if (hPal) DeleteObject(hPal);
@@ -61,10 +61,7 @@ BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile) {
   GetObject(hbm, sizeof(bm), &bm);
   dwStride = ((DWORD)bm.bmWidth * 3 + 3) & ~3UL;
   hBits = GlobalAlloc(GMEM_MOVEABLE, dwStride * (DWORD)bm.bmHeight);
-  if (!hBits) {
-    ConsoleError("not enough memory for the PNG file");
-    return FALSE;
-  }
+  if (!hBits) return FALSE;
   lpBits = (BYTE FAR*)GlobalLock(hBits);
   bi.biSize = sizeof(bi);
   bi.biWidth = bm.bmWidth;
@@ -79,8 +76,6 @@ BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile) {
   if (GetDIBits(hdc, hbm, 0, (UINT)bm.bmHeight, lpBits, (LPBITMAPINFO)&bi,
                 DIB_RGB_COLORS) == bm.bmHeight)
     fDone = WritePNGRows(lpszFile, bm.bmWidth, bm.bmHeight, lpBits, dwStride);
-  else
-    ConsoleError("the picture could not be read back");
   ReleaseDC(NULL, hdc);
   GlobalUnlock(hBits);
   GlobalFree(hBits);
@@ -88,31 +83,17 @@ BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile) {
 }
 
 int CmdPng(int nArgs, LPSTR FAR* lpArgs) {
-  char szTemp[300];
   HGLOBAL hDIB;
   HBITMAP hbm;
-  BOOL fDone;
+  int nResult;
 
   (void)nArgs;
-  hDIB = ReadDIB(lpArgs[0]);
+  hDIB = ReadPicture(lpArgs[0], FALSE);
   if (!hDIB) return EXIT_FAILED;
   hbm = RenderDIB(hDIB);
   GlobalFree(hDIB);
-  if (!hbm) return EXIT_FAILED;
-  if (!MakeTempName(lpArgs[1], szTemp, sizeof(szTemp))) {
-    DeleteObject(hbm);
-    ConsoleError("output file name too long");
-    return EXIT_FAILED;
-  }
-  fDone = WriteBitmapPNG(hbm, szTemp);
+  if (!hbm) return FileFailed(lpArgs[0], "the picture could not be drawn");
+  nResult = WritePNGResult(hbm, lpArgs[1]);
   DeleteObject(hbm);
-  if (!fDone) {
-    DiscardOutput(szTemp);
-    return EXIT_FAILED;
-  }
-  if (!CommitOutput(szTemp, lpArgs[1])) {
-    ConsoleError("the output file could not be put in place");
-    return EXIT_FAILED;
-  }
-  return EXIT_DONE;
+  return nResult;
 }

@@ -13,10 +13,7 @@ std::string HostFileName(LPCSTR lpszFile);
 BOOL WritePNGRows(LPCSTR lpszFile, LONG lWidth, LONG lHeight,
                   const BYTE FAR* lpBits, DWORD dwStride) {
   std::FILE* file = std::fopen(HostFileName(lpszFile).c_str(), "wb");
-  if (!file) {
-    ConsoleError("the PNG file could not be created");
-    return FALSE;
-  }
+  if (!file) return FALSE;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -43,6 +40,5 @@ BOOL WritePNGRows(LPCSTR lpszFile, LONG lWidth, LONG lHeight,
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (std::fclose(file) != 0) ok = false;
-  if (!ok) ConsoleError("the PNG file could not be written");
   return ok ? TRUE : FALSE;
 }

@@ -37,26 +37,58 @@ void ConsoleError(LPCSTR lpszText);
 void ConsoleWarning(LPCSTR lpszText);
 void ConsoleProgress(UINT wPercent);
 void ConsoleProgressEnd(void);
-BOOL MakeTempName(LPCSTR lpszOut, LPSTR lpszTemp, int cbTemp);
-BOOL CommitOutput(LPCSTR lpszTemp, LPCSTR lpszOut);
+LPCSTR HostFileError(LPCSTR lpszFile);
+BOOL OutputTarget(LPCSTR lpszOut, LPSTR lpszTarget, int cbTarget);
+BOOL MakeTempName(LPCSTR lpszTarget, LPSTR lpszTemp, int cbTemp);
+LPCSTR CommitOutput(LPCSTR lpszTemp, LPCSTR lpszTarget);
+LPCSTR CreateError(LPCSTR lpszTemp);
 void DiscardOutput(LPCSTR lpszTemp);
 
 /* usage.cpp */
 void PrintUsage(BOOL fToError);
+void PrintCommandUsage(const COMMAND FAR* lpCommand);
 const COMMAND FAR* FindCommand(LPCSTR lpszName);
+
+/* winmain.cpp: a usage error's line (after the usage it breaks), exit 2;
+   a failure's line, naming the file and the cause, exit 1. */
+int UsageFailed(LPCSTR lpszText);
+int FileFailed(LPCSTR lpszFile, LPCSTR lpszCause);
+int OperationFailed(LPCSTR lpszFile, LPCSTR lpszOperation, UINT nWarnings);
+
+/* input.cpp: a BMP file's headers and colours as the input stage reads
+   them, and the picture in a form every command takes. */
+typedef struct tagPICTUREHEAD {
+  BITMAPINFOHEADER bi; /* the file's, in the 40-byte layout; biSize its own */
+  DWORD dwOffBits;
+  WORD nColors; /* entries read into aColors: 8 bits or fewer only */
+  RGBQUAD aColors[256];
+  BOOL fToolkit; /* a form that ReadDIB and the operations take */
+} PICTUREHEAD;
+BOOL ReadPictureHead(LPCSTR lpszFile, PICTUREHEAD FAR* lpHead);
+WORD PlainBitCount(const BITMAPINFOHEADER FAR* lpbi);
+DWORD PlainSize(const BITMAPINFOHEADER FAR* lpbi, WORD wBits);
+/* fPlain: run-length bits expanded, for the operations that take rows. */
+HGLOBAL ReadPicture(LPCSTR lpszFile, BOOL fPlain);
 
 /* warnings.cpp: every warning box, echoed on standard error; answered at
    once when no one is there to see it. */
 void InstallWarningEcho(HINSTANCE hInst, BOOL fAnswer);
+void AnswerWarnings(BOOL fAnswer);
+UINT WarningsEchoed(void);
 void RemoveWarningEcho(void);
 
-/* output.cpp: writes a packed DIB through a temporary file beside OUT. */
+/* output.cpp: writes a packed DIB through a temporary file beside OUT's
+   target; a PNG file likewise. */
 int WriteResult(HGLOBAL hDIB, LPCSTR lpszOut);
+int WritePNGResult(HBITMAP hbm, LPCSTR lpszOut);
 
 /* picture.cpp: a packed DIB drawn onto a 24-bit bitmap, and a 24-bit
    device bitmap written as a PNG file. */
 HBITMAP RenderDIB(HGLOBAL hDIB);
 BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile);
+
+/* commands.cpp: through a device bitmap to another bit count. */
+HGLOBAL ConvertDIB(HGLOBAL hDIB, WORD wBits, WORD wCompression);
 
 /* The commands. */
 int CmdInfo(int nArgs, LPSTR FAR* lpArgs);

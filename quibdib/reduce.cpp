@@ -48,19 +48,23 @@ typedef struct tagPICTURE {
   const BYTE FAR* lpSource;
 } PICTURE;
 
+/* The rows are counted against the block by division, so that no width
+   or height can wrap a product into a size that seems to fit. */
 static BOOL DescribePicture(HGLOBAL hDIB, const BITMAPINFOHEADER FAR* lpbi,
                             PICTURE FAR* lpPic) {
-  uint64_t cbBits, offBits;
+  uint64_t cbStride, offBits;
+  DWORD cbBlock = GlobalSize(hDIB);
 
-  if (lpbi->biWidth <= 0 || lpbi->biHeight == 0) return FALSE;
-  lpPic->dwWidth = (DWORD)lpbi->biWidth;
-  lpPic->dwRows =
-      (DWORD)(lpbi->biHeight < 0 ? -lpbi->biHeight : lpbi->biHeight);
-  lpPic->dwSourceStride = (lpPic->dwWidth * 3 + 3) & ~3UL;
-  lpPic->dwTargetStride = (lpPic->dwWidth + 3) & ~3UL;
+  if (lpbi->biWidth <= 0 || lpbi->biHeight <= 0) return FALSE;
+  cbStride = ((uint64_t)lpbi->biWidth * 3 + 3) & ~(uint64_t)3;
   offBits = 40 + 4 * (uint64_t)DIBColorCount(lpbi);
-  cbBits = (uint64_t)lpPic->dwSourceStride * lpPic->dwRows;
-  if (offBits + cbBits > GlobalSize(hDIB)) return FALSE;
+  if (offBits > cbBlock ||
+      (DWORD)lpbi->biHeight > (cbBlock - offBits) / cbStride)
+    return FALSE;
+  lpPic->dwWidth = (DWORD)lpbi->biWidth;
+  lpPic->dwRows = (DWORD)lpbi->biHeight;
+  lpPic->dwSourceStride = (DWORD)cbStride;
+  lpPic->dwTargetStride = (lpPic->dwWidth + 3) & ~3UL;
   lpPic->lpSource = (const BYTE FAR*)lpbi + offBits;
   return TRUE;
 }
@@ -237,6 +241,21 @@ static HGLOBAL BuildReduced(const BITMAPINFOHEADER FAR* lpbi,
   return hNew;
 }
 
+/* Pictures of other bit counts (or run-length bits) are brought to 24 bits
+   through a device bitmap first, so that every picture can be reduced. */
+static HGLOBAL ReadTrueColour(LPCSTR lpszFile) {
+  HGLOBAL hDIB, hTrue;
+  UINT nWarnings;
+
+  hDIB = ReadPicture(lpszFile, TRUE);
+  if (!hDIB || DIBBitCount(hDIB) == 24) return hDIB;
+  nWarnings = WarningsEchoed();
+  hTrue = ConvertDIB(hDIB, 24, BI_RGB);
+  GlobalFree(hDIB);
+  if (!hTrue) OperationFailed(lpszFile, "the conversion to 24 bits", nWarnings);
+  return hTrue;
+}
+
 int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
   static RGBQUAD aTable[256];
   DWORD dwColors = 256;
@@ -246,6 +265,8 @@ int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
   HGLOBAL hDIB, hHist, hNew = NULL;
   WORD FAR* lpHist;
   LONG lPixels;
+  char szText[300];
+  UINT nWarnings;
   int i;
 
   for (i = 2; i < nArgs; i++) {
@@ -254,24 +275,27 @@ int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
     } else if (!fColorsGiven && ParseNumber(lpArgs[i], 1, 256, &dwColors)) {
       fColorsGiven = TRUE;
     } else {
-      ConsoleError("reduce: COLORS is a number from 1 to 256");
-      PrintUsage(TRUE);
-      return EXIT_USAGE;
+      wsprintf(szText,
+               fColorsGiven || fDither
+                   ? "reduce: %.200s once more"
+                   : "reduce: COLORS is a number from 1 to 256, not %.200s",
+               lpArgs[i]);
+      return UsageFailed(szText);
     }
   }
-  hDIB = ReadDIB(lpArgs[0]);
+  hDIB = ReadTrueColour(lpArgs[0]);
   if (!hDIB) return EXIT_FAILED;
+  nWarnings = WarningsEchoed();
   lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hDIB);
   if (!CanReduce(lpbi)) {
     GlobalUnlock(hDIB);
     GlobalFree(hDIB);
-    return EXIT_FAILED;
+    return OperationFailed(lpArgs[0], "DIB24to8", nWarnings);
   }
   if (!DescribePicture(hDIB, lpbi, &pic)) {
-    ConsoleError("reduce: the picture's rows do not fit its file");
     GlobalUnlock(hDIB);
     GlobalFree(hDIB);
-    return EXIT_FAILED;
+    return FileFailed(lpArgs[0], "its rows do not fit its file");
   }
   hHist = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32768L * 2);
   if (hHist) {
@@ -286,7 +310,7 @@ int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
   }
   GlobalUnlock(hDIB);
   GlobalFree(hDIB);
-  if (!hNew) return EXIT_FAILED;
+  if (!hNew) return OperationFailed(lpArgs[0], "DIB24to8", nWarnings);
   i = WriteResult(hNew, lpArgs[1]);
   GlobalFree(hNew);
   return i;

@@ -124,17 +124,20 @@ int CmdShow(int nArgs, LPSTR FAR* lpArgs) {
   int cx, cy, nResult = EXIT_DONE;
 
   (void)nArgs;
-  hShownDIB = ReadDIB(lpArgs[0]);
+  /* The picture is read before any window opens: a file that cannot be
+     read ends here, named, with no window and no box on the display. */
+  hShownDIB = ReadPicture(lpArgs[0], FALSE);
   if (!hShownDIB) return EXIT_FAILED;
   lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hShownDIB);
   lShownWidth = lpbi->biWidth;
   lShownHeight = lpbi->biHeight < 0 ? -lpbi->biHeight : lpbi->biHeight;
   GlobalUnlock(hShownDIB);
   if (lShownWidth <= 0 || lShownHeight <= 0) {
-    ConsoleError("show: the picture has no pixels");
     GlobalFree(hShownDIB);
-    return EXIT_FAILED;
+    return FileFailed(lpArgs[0], "the picture has no pixels");
   }
+  /* Someone at the display answers the boxes from now on. */
+  if (!DrawsOnce()) AnswerWarnings(FALSE);
   hShownPal = DIBBitCount(hShownDIB) == 24 ? NULL : CreateDIBPalette(hShownDIB);
 
   wc.lpfnWndProc = ShowWndProc;
@@ -151,7 +154,9 @@ int CmdShow(int nArgs, LPSTR FAR* lpArgs) {
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
     if (DrawsOnce()) {
-      if (!SnapshotWindow(hwnd)) nResult = EXIT_FAILED;
+      if (!SnapshotWindow(hwnd))
+        nResult =
+            FileFailed(SNAPSHOT_FILE, "the snapshot could not be written");
       DestroyWindow(hwnd);
     }
     while (GetMessage(&msg, NULL, 0, 0)) {
@@ -159,8 +164,7 @@ int CmdShow(int nArgs, LPSTR FAR* lpArgs) {
       DispatchMessage(&msg);
     }
   } else {
-    ConsoleError("show: the window could not be made");
-    nResult = EXIT_FAILED;
+    nResult = FileFailed(lpArgs[0], "no window could be made for it");
   }
   UnregisterClass("QuibdibShow", hQuibdibInstance);
   if (hShownPal) DeleteObject(hShownPal);

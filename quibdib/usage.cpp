@@ -10,15 +10,15 @@ static const COMMAND aCommands[] = {
     {"expand", "IN OUT", "a run-length encoded picture, uncompressed", 2, 2,
      CmdExpand},
     {"crop", "IN OUT X Y CX CY",
-     "a rectangle of CX x CY pixels, its lower left corner at X, Y (rows "
-     "counted from the bottom)",
+     "CX x CY pixels from column X, row Y (rows counted from the bottom), "
+     "clipped to the picture",
      6, 6, CmdCrop},
     {"grey", "IN OUT", "the picture in grey levels", 2, 2, CmdGrey},
     {"convert", "IN OUT BITS [rgb|rle8|rle4]",
      "through a device bitmap to BITS (1, 4, 8, 24) bits per pixel", 3, 4,
      CmdConvert},
     {"reduce", "IN OUT [COLORS] [--dither]",
-     "a 24-bit picture to 8 bits of at most COLORS colours (default 256)", 2, 4,
+     "the picture to 8 bits of at most COLORS colours (default 256)", 2, 4,
      CmdReduce},
     {"png", "IN OUT.png", "the picture as a PNG file", 2, 2, CmdPng},
     {"show", "FILE", "the picture in a window; Escape ends", 1, 1, CmdShow},
@@ -28,6 +28,12 @@ const COMMAND FAR* FindCommand(LPCSTR lpszName) {
   for (const COMMAND& cmd : aCommands)
     if (lstrcmp(cmd.lpszName, lpszName) == 0) return &cmd;
   return NULL;
+}
+
+/* One command's usage line, on standard error. */
+void PrintCommandUsage(const COMMAND FAR* lpCommand) {
+  std::fprintf(stderr, "usage: quibdib %s %s\n", lpCommand->lpszName,
+               lpCommand->lpszArgs);
 }
 
 void PrintUsage(BOOL fToError) {
@@ -40,7 +46,8 @@ void PrintUsage(BOOL fToError) {
   }
   std::fputs(
       "  help, --help                         this text\n\n"
-      "Exit code 0 when done, 1 when the toolkit failed (its warnings "
-      "on standard error, no output file), 2 for a usage error.\n",
+      "Exit code 0 when done, 1 when the work failed (the toolkit's "
+      "warnings and a line naming the file and the cause on standard "
+      "error, no output file), 2 for a usage error.\n",
       out);
 }

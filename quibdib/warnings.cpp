@@ -14,6 +14,7 @@
 static TIMERPROC lpfnEchoTimer;
 static UINT idEchoTimer;
 static BOOL fAnswerBoxes;
+static UINT nEchoed;
 
 void CALLBACK WarningEchoTimer(HWND hwnd, UINT msg, UINT idTimer,
                                DWORD dwTime) {
@@ -31,6 +32,7 @@ void CALLBACK WarningEchoTimer(HWND hwnd, UINT msg, UINT idTimer,
   GetWindowText(hwndText, szText, sizeof(szText));
   SetWindowWord(hwndText, GWW_ID, IDC_BOXTEXT_ECHOED);
   ConsoleWarning(szText);
+  nEchoed++;
   if (fAnswerBoxes) PostMessage(hwndBox, WM_COMMAND, IDOK, 0L);
 }
 
@@ -40,6 +42,12 @@ void InstallWarningEcho(HINSTANCE hInst, BOOL fAnswer) {
   if (!lpfnEchoTimer) return;
   idEchoTimer = SetTimer(NULL, 0, ECHO_INTERVAL, lpfnEchoTimer);
 }
+
+/* Whether the boxes from now on are answered at once. */
+void AnswerWarnings(BOOL fAnswer) { fAnswerBoxes = fAnswer; }
+
+/* How many boxes were echoed so far. */
+UINT WarningsEchoed(void) { return nEchoed; }
 
 void RemoveWarningEcho(void) {
   if (idEchoTimer) KillTimer(NULL, idEchoTimer);

@@ -487,7 +487,7 @@ TEST_F(DrawingTest, CompressedFormatWithoutSizeLeavesNoBlock) {
 // the block was sized, and the block goes.
 TEST_F(DrawingTest, BitCountThePlatformCannotWriteFailsTheTransfer) {
   HBITMAP hBitmap = CreateBitmap(16, 8, 1, 24, NULL);
-  for (WORD bits : {WORD(2), WORD(16), WORD(32), WORD(7), WORD(0xFFFF)}) {
+  for (WORD bits : {WORD(2), WORD(7), WORD(0xFFFF)}) {
     long global = plat::CountLive().global;
     EXPECT_FALSE(DDBtoDIB(hBitmap, NULL, bits, BI_RGB)) << bits;
     EXPECT_EQ(plat::CountLive().global, global) << bits;

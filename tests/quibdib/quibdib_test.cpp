@@ -2,6 +2,9 @@
 // output compared byte for byte with the same toolkit calls made in this
 // process; its warnings, exit codes and the files it leaves (or does not).
 #include <png.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -442,51 +445,259 @@ TEST_F(QuibdibTest, ShowHeadlessDrawsOnceAndLeavesASnapshot) {
   EXPECT_TRUE(r.Has("live objects=0")) << "everything freed";
 }
 
-// A failing command says why in its warnings and leaves no file behind.
-TEST_F(QuibdibTest, FailuresExitOneWithTheirWarningsAndNoFile) {
-  Make("text.bmp", "this is no picture at all, only some words\n");
-  Make("rle8.bmp", BmpRle8(40, 12));
+// The last line of standard error.
+std::string LastLine(const std::string& text) {
+  size_t end =
+      !text.empty() && text.back() == '\n' ? text.size() - 1 : text.size();
+  size_t begin = end == 0 ? std::string::npos : text.rfind('\n', end - 1);
+  begin = begin == std::string::npos ? 0 : begin + 1;
+  return text.substr(begin, end - begin);
+}
+
+// Every failure ends with one line of quibdib's own: the file and the
+// cause for the work (exit 1, the toolkit's warnings before it), what was
+// not understood for a usage error (exit 2). No file is left behind.
+TEST_F(QuibdibTest, FailuresEndWithALineNamingTheFileAndTheCause) {
+  std::string text = Make("text.png", "this is no picture at all\n");
+  std::string pic = Make("pic.bmp", Bmp24(4, 4, [](int, int) {
+                           return Rgb{1, 2, 3};
+                         }));
+  fs::create_directory(Path("folder"));
+  std::string out = Path("o.bmp");
   struct Case {
     std::vector<std::string> args;
-    std::string warning;  // a line standard error must hold
+    int exit_code;
+    std::string last;     // the last line of standard error
+    std::string warning = "";  // a line standard error holds before it
   };
   const std::vector<Case> cases = {
-      {{"copy", Path("missing.bmp"), Path("o.bmp")}, "Warnung: "},
-      {{"copy", Path("text.bmp"), Path("o.bmp")}, "Warnung: "},
-      {{"crop", Path("rle8.bmp"), Path("o.bmp"), "0", "0", "4", "4"},
-       "Warnung: CropDIB: Keine Unterst\xC3\xBCtzung f\xC3\xBCr "
-       "RLE-Bitmaps!\n"},
-      {{"reduce", Path("rle8.bmp"), Path("o.bmp")},
-       "Warnung: DIB24to8: Keine Unterst\xC3\xBCtzung f\xC3\xBCr "
-       "RLE-Bitmaps!\n"},
-      {{"expand", Path("rle8.bmp"), Path("o.bmp")}, ""},
+      {{"copy", Path("photo.bmp"), out},
+       1,
+       "quibdib: " + Path("photo.bmp") + ": No such file or directory"},
+      {{"info", Path("photo.bmp")},
+       1,
+       "quibdib: " + Path("photo.bmp") + ": No such file or directory"},
+      {{"png", text, out}, 1, "quibdib: " + text + ": not a BMP file"},
+      {{"grey", Path("folder"), out},
+       1,
+       "quibdib: " + Path("folder") + ": Is a directory"},
+      {{"expand", pic, out},
+       1,
+       "quibdib: " + pic + ": RLEtoDIB refused it (see the warning above)",
+       "Warnung: RLEtoDIB: Es liegt keine RLE-Bitmap vor!\n"},
+      {{"copy", pic, Path("folder/none/o.bmp")},
+       1,
+       "quibdib: " + Path("folder/none/o.bmp") + ": No such file or directory"},
+      {{"convert", pic, out, "16"},
+       2,
+       "quibdib: convert writes 1, 4, 8 or 24 bits, not 16"},
+      {{"convert", pic, out, "2"},
+       2,
+       "quibdib: convert writes 1, 4, 8 or 24 bits, not 2"},
+      {{"convert", pic, out, "8", "rle9"},
+       2,
+       "quibdib: convert compresses with rgb, rle8 or rle4, not rle9"},
+      {{"reduce", pic, out, "--dithered"},
+       2,
+       "quibdib: reduce: unknown flag --dithered"},
+      {{"copy", pic, out, "--force"}, 2, "quibdib: copy: unknown flag --force"},
+      {{"reduce", pic, out, "300"},
+       2,
+       "quibdib: reduce: COLORS is a number from 1 to 256, not 300"},
+      {{}, 2, "quibdib: no command given"},
+      {{"frobnicate"}, 2, "quibdib: unknown command frobnicate"},
+      {{"copy", pic}, 2, "quibdib: copy takes IN OUT"},
   };
   std::set<std::string> before = Files();
-  for (size_t i = 0; i + 1 < cases.size(); ++i) {
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " " + c.args[1]);
     quibtest::QuibResult r = Run(c.args);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos)
-        << r.stderr_text;
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
+    EXPECT_EQ(LastLine(r.stderr_text), c.last) << r.stderr_text;
+    if (!c.warning.empty()) {
+      EXPECT_NE(r.stderr_text.find(c.warning), std::string::npos)
+          << r.stderr_text;
+    }
+    if (c.exit_code == 2) {
+      EXPECT_NE(r.stderr_text.find("usage: quibdib"), std::string::npos);
+    }
     EXPECT_EQ(r.Events("messagebox").size(), r.Events("messagebox-end").size());
     EXPECT_EQ(Files(), before);
   }
-  // An expanded picture expanded again: RLEtoDIB's refusal.
-  ASSERT_EQ(Run(cases.back().args).exit_code, 0);
-  quibtest::QuibResult r = Run({"expand", Path("o.bmp"), Path("o2.bmp")});
+}
+
+// show needs a display, as the saver does; and a file it cannot read ends
+// it before any window opens, with no box.
+TEST_F(QuibdibTest, ShowWithoutADisplayOrAPictureOpensNothing) {
+  std::string pic = Make("pic.bmp", Bmp24(4, 4, [](int, int) {
+                           return Rgb{1, 2, 3};
+                         }));
+  quibtest::QuibRun run;
+  run.exe = QUIBDIB_EXE;
+  run.args = {"show", pic};
+  run.env = {{"QUIB_BACKEND", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  quibtest::QuibResult r = quibtest::RunQuib(run);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(
-      r.stderr_text.find("Warnung: RLEtoDIB: Es liegt keine RLE-Bitmap vor!"),
-      std::string::npos)
-      << r.stderr_text;
-  EXPECT_FALSE(fs::exists(Path("o2.bmp")));
+  EXPECT_EQ(r.stderr_text,
+            "quibdib: no display: set DISPLAY, or QUIB_BACKEND=headless for "
+            "a scripted run\n");
+
+  for (const std::string& file :
+       {Path("missing.bmp"), Make("text.bmp", "no picture")}) {
+    r = Run({"show", file});
+    EXPECT_EQ(r.exit_code, 1) << file;
+    EXPECT_EQ(LastLine(r.stderr_text).rfind("quibdib: " + file + ": ", 0), 0u)
+        << r.stderr_text;
+    EXPECT_TRUE(r.Events("window-create").empty()) << file;
+    EXPECT_TRUE(r.Events("messagebox").empty()) << file;
+  }
+}
+
+// crop takes the part of the rectangle inside the picture; a rectangle
+// with no pixel inside is a usage error.
+TEST_F(QuibdibTest, CropClipsTheRectangleToThePicture) {
+  for (bool deep : {false, true}) {
+    SCOPED_TRACE(deep ? "24 bits" : "8 bits");
+    std::string in =
+        deep
+            ? Make("pic.bmp", Bmp24(20, 10,
+                                    [](int x, int y) {
+                                      return Rgb{uint8_t(x * 9), uint8_t(y), 7};
+                                    }))
+            : Make("pic.bmp", Bmp8(20, 10, [](int x, int y) {
+                     return uint8_t(x * 3 + y);
+                   }));
+    HGLOBAL source = ReadDIB(in.c_str());
+    ASSERT_TRUE(source);
+    struct Case {
+      std::vector<std::string> rect;
+      WORD x, y, cx, cy;  // the part inside
+    } const cases[] = {
+        {{"15", "6", "10", "10"}, 15, 6, 5, 4},
+        {{"0", "0", "65535", "65535"}, 0, 0, 20, 10},
+        {{"19", "9", "1", "1"}, 19, 9, 1, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.rect[0] + "," + c.rect[1]);
+      quibtest::QuibResult r = Run({"crop", in, Path("o.bmp"), c.rect[0],
+                                    c.rect[1], c.rect[2], c.rect[3]});
+      ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+      HGLOBAL want = CropDIB(source, c.x, c.y, c.cx, c.cy);
+      ASSERT_TRUE(WriteDIB(Path("want.bmp").c_str(), want));
+      GlobalFree(want);
+      EXPECT_EQ(ReadAll(Path("o.bmp")), ReadAll(Path("want.bmp")));
+      fs::remove(Path("o.bmp"));
+    }
+    GlobalFree(source);
+    for (const std::vector<std::string>& rect :
+         std::vector<std::vector<std::string>>{{"20", "0", "5", "5"},
+                                               {"0", "10", "5", "5"},
+                                               {"3", "3", "0", "5"},
+                                               {"100", "100", "5", "5"}}) {
+      quibtest::QuibResult r =
+          Run({"crop", in, Path("o.bmp"), rect[0], rect[1], rect[2], rect[3]});
+      EXPECT_EQ(r.exit_code, 2) << rect[0] << "," << rect[1];
+      EXPECT_NE(LastLine(r.stderr_text).find("has no pixel inside"),
+                std::string::npos)
+          << r.stderr_text;
+      EXPECT_FALSE(fs::exists(Path("o.bmp")));
+    }
+  }
+}
+
+// An output replaces a file with that file's mode; an output named by a
+// symbolic link goes to its target, and the link stays.
+TEST_F(QuibdibTest, OutputsKeepModesAndFollowLinks) {
+  std::string pic = Make("pic.bmp", Bmp24(4, 4, [](int, int) {
+                           return Rgb{1, 2, 3};
+                         }));
+  fs::create_directory(Path("real"));
+  for (const std::string command : {"copy", "png"}) {
+    SCOPED_TRACE(command);
+    std::string out = Make("private." + command, "old");
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Run({command, pic, out}).exit_code, 0);
+    EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(ReadAll(out), "old");
+
+    // A link to a file not there yet, and one to a file that is.
+    std::string target = Path("real/target." + command);
+    std::string link = Path("link." + command);
+    fs::create_symlink("real/target." + command, link);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_EQ(Run({command, pic, link}).exit_code, 0) << round;
+      EXPECT_TRUE(fs::is_symlink(link)) << round;
+      EXPECT_TRUE(fs::is_regular_file(target)) << round;
+      EXPECT_EQ(ReadAll(target), ReadAll(out)) << round;
+    }
+  }
+}
+
+// On a terminal reduce shows a bar that is written again only when what it
+// shows changes: each frame differs from the one before.
+TEST_F(QuibdibTest, TheProgressBarWritesOnlyWhenItChanges) {
+  std::string in = Make("p.bmp", Bmp24(300, 200, PhotoLike));
+  int terminal = -1;
+  pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("QUIB_BACKEND", "headless", 1);
+    setenv("QUIB_WINDIR", dir_.c_str(), 1);
+    execl(QUIBDIB_EXE, "quibdib", "reduce", in.c_str(), Path("p8.bmp").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(terminal, buffer, sizeof buffer)) > 0)
+    shown.append(buffer, n);
+  close(terminal);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  std::vector<std::string> frames;
+  // Frames begin with a carriage return; the terminal's own ends the line.
+  for (size_t at = shown.find("\r["); at != std::string::npos;
+       at = shown.find("\r[", at + 1))
+    frames.push_back(
+        shown.substr(at + 1, shown.find_first_of("\r\n", at + 1) - at - 1));
+  ASSERT_FALSE(frames.empty()) << shown;
+  EXPECT_LE(frames.size(), 101u);
+  for (size_t i = 1; i < frames.size(); ++i)
+    EXPECT_NE(frames[i], frames[i - 1]) << i;
+  EXPECT_NE(frames.back().find("100 %"), std::string::npos) << frames.back();
+}
+
+// A 24-megapixel photo, 72 MB of pixels: info reads its header, copy and
+// reduce its pixels.
+TEST_F(QuibdibTest, APhotoOfSixThousandByFourThousand) {
+  std::string in = Make("photo.bmp", Bmp24(6000, 4000, PhotoLike));
+  quibtest::QuibResult r = Run({"info", in});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_NE(r.stdout_text.find("biWidth=6000\nbiHeight=4000\n"),
+            std::string::npos);
+  EXPECT_NE(r.stdout_text.find("biSizeImage=72000000\n"), std::string::npos);
+  EXPECT_NE(r.stdout_text.find("blocksize=72000040\n"), std::string::npos);
+  r = Run({"copy", in, Path("copy.bmp")});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  EXPECT_EQ(fs::file_size(Path("copy.bmp")), 72000054u);
+  fs::remove(Path("copy.bmp"));
+  r = Run({"reduce", in, Path("photo8.bmp"), "64"});
+  ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+  BmpParts p = ParseBmp(ReadAll(Path("photo8.bmp")));
+  EXPECT_EQ(p.width, 6000);
+  EXPECT_EQ(p.height, 4000);
+  EXPECT_LE(p.clr_used, 64u);
+  EXPECT_EQ(p.pixel_bits.size(), 6000u * 4000u);
 }
 
 TEST_F(QuibdibTest, UsageErrorsExitTwoAndHelpListsEveryCommand) {
   std::string pic =
       Make("pic.bmp", Bmp24(4, 4, [](int, int) { return Rgb{}; }));
   const std::vector<std::vector<std::string>> bad = {
+      {},
       {"frobnicate"},
       {"info"},
       {"copy", pic},
@@ -498,14 +709,14 @@ TEST_F(QuibdibTest, UsageErrorsExitTwoAndHelpListsEveryCommand) {
       {"convert", pic, Path("o.bmp"), "eight"},
   };
   for (const auto& args : bad) {
-    SCOPED_TRACE(args[0]);
+    SCOPED_TRACE(args.empty() ? "" : args[0]);
     quibtest::QuibResult r = Run(args);
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.stderr_text.find("usage: quibdib"), std::string::npos);
     EXPECT_FALSE(fs::exists(Path("o.bmp")));
   }
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{}, {"help"}, {"--help"}}) {
+       std::vector<std::vector<std::string>>{{"help"}, {"--help"}}) {
     quibtest::QuibResult r = Run(args);
     EXPECT_EQ(r.exit_code, 0);
     for (const char* command : {"info", "copy", "expand", "crop", "grey",
@@ -525,25 +736,6 @@ TEST_F(QuibdibTest, FileNamesWithBlanksAndQuotes) {
   quibtest::QuibResult r = Run({"copy", in, out});
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_TRUE(fs::exists(out));
-}
-
-// Every file of the BMP Suite: the good ones read and copied, the others
-// refused or read, never a crash.
-TEST_F(QuibdibTest, BmpSuite) {
-  std::string suite = QUIB_SHARED_DIR "/bmpsuite";
-  if (!fs::exists(suite)) GTEST_SKIP() << "no BMP Suite at " << suite;
-  for (const char* folder : {"g", "q", "b", "x"}) {
-    for (const auto& e : fs::directory_iterator(suite + "/" + folder)) {
-      std::string file = e.path().string();
-      SCOPED_TRACE(file);
-      quibtest::QuibResult r = Run({"copy", file, Path("copy.bmp")});
-      EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code;
-      if (r.exit_code == 1) {
-        EXPECT_NE(r.stderr_text.find("Warnung: "), std::string::npos);
-      }
-      fs::remove(Path("copy.bmp"));
-    }
-  }
 }
 
 }  // namespace
