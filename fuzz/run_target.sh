@@ -26,8 +26,14 @@ case ${name#fuzz_} in
   profile) dict=("-dict=$here/dict/profile.dict") ;;
   wave) dict=("-dict=$here/dict/wave.dict") ;;
 esac
+# quibdib's commands write their lines and failures to the standard
+# streams: closed, as libFuzzer keeps its own reports.
+quiet=()
+case ${name#fuzz_} in
+  quibdib*) quiet=(-close_fd_mask=3) ;;
+esac
 "$program" "$limit" -seed=1 -timeout=10 -rss_limit_mb=2048 \
-  -detect_leaks="${FUZZ_LEAKS:-0}" "${dict[@]}" \
+  -detect_leaks="${FUZZ_LEAKS:-0}" "${dict[@]}" "${quiet[@]}" \
   -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
   "$corpus" "${dirs[@]}" >"$log" 2>&1
 rc=$?

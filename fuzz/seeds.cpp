@@ -323,11 +323,21 @@ int main(int argc, char** argv) {
   Bytes d((std::istreambuf_iterator<char>(demo)), {});
   if (!d.empty()) Write("script", "demo.script", d);
 
-  // LoadImage reads the same files.
+  // LoadImage reads the same files, and so does quibdib, each with the
+  // command (info, copy, reduce, reduce with error diffusion) and the
+  // colours after it.
   fs::create_directories(g_out / "loadimage");
-  for (const auto& e : fs::directory_iterator(g_out / "bmpfile"))
+  uint8_t k = 0;
+  for (const auto& e : fs::directory_iterator(g_out / "bmpfile")) {
     fs::copy_file(e.path(), g_out / "loadimage" / e.path().filename(),
                   fs::copy_options::overwrite_existing);
+    std::ifstream in(e.path(), std::ios::binary);
+    Bytes b((std::istreambuf_iterator<char>(in)), {});
+    static const uint8_t kCommands[] = {0, 7, 14, 15};
+    b.push_back(kCommands[k++ % 4]);
+    b.push_back(3);
+    Write("quibdib", e.path().filename().string(), b);
+  }
 
   plat::StopRuntime();
   return 0;
