@@ -29,15 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string line;
   // A reduction walks the whole cube of the histogram several times: one
-  // input in eight, half of them with error diffusion.
-  uint8_t kind = command % 16;
-  if (kind < 7)
+  // input in sixteen, every other one with error diffusion.
+  uint8_t kind = command % 32;
+  if (kind < 15)
     line = "info " + dir + "/in.bmp";
-  else if (kind < 14)
+  else if (kind < 30)
     line = "copy " + dir + "/in.bmp " + dir + "/out.bmp";
   else
     line = "reduce " + dir + "/in.bmp " + dir + "/out.bmp " +
-           std::to_string(colors) + (kind == 15 ? " --dither" : "");
+           std::to_string(colors) + (kind == 31 ? " --dither" : "");
   // Without the tool's resources: the reduction's progress dialog, the
   // same for every input, is not made.
   plat::RuntimeOptions options = quibfuzz::Platform::Options();

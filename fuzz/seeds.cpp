@@ -333,7 +333,7 @@ int main(int argc, char** argv) {
                   fs::copy_options::overwrite_existing);
     std::ifstream in(e.path(), std::ios::binary);
     Bytes b((std::istreambuf_iterator<char>(in)), {});
-    static const uint8_t kCommands[] = {0, 7, 14, 15};
+    static const uint8_t kCommands[] = {0, 15, 30, 31};
     b.push_back(kCommands[k++ % 4]);
     b.push_back(3);
     Write("quibdib", e.path().filename().string(), b);
