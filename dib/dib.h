@@ -3,6 +3,8 @@
 #ifndef QUIB_DIB_H
 #define QUIB_DIB_H
 
+#include <cstdint>
+
 #include "win.h"
 
 /* The warning box of every toolkit failure. */

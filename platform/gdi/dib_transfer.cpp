@@ -84,15 +84,6 @@ bool IsDefaultPalette(HPALETTE p) {
   return p == HPALETTE(State().stock[DEFAULT_PALETTE]);
 }
 
-// The colours of the palette a DC has selected, when it is one of the
-// caller's (the default palette changes nothing on a true-colour device).
-std::optional<std::vector<uint32_t>> SelectedPalette(const DcRecord* dc) {
-  if (!dc || IsDefaultPalette(dc->state.palette)) return std::nullopt;
-  PaletteRecord* p = GetPalette(dc->state.palette);
-  if (!p || p->entries.empty()) return std::nullopt;
-  return p->Colors();
-}
-
 // True when an indexed target holds indices of the source's bit count over
 // the source's own colour table (as the "DIB" driver's surface of a copy
 // of its header does).
@@ -127,18 +118,13 @@ NearestColor& MatchFor(std::span<const uint32_t> table) {
   return *kept.front();
 }
 
-// Turns a source's pixels into the values a target surface stores: through
-// the selected palette for true-colour targets, to the nearest entry of the
+// Turns a source's pixels into the values a target surface stores: their
+// colours as they are for true-colour targets (a selected palette changes
+// nothing there: the screen has no palette), the nearest entry of the
 // target's own table for indexed ones.
 class ValueMapper {
  public:
-  ValueMapper(const PixelSource& src, const Surface& target,
-              const std::optional<std::vector<uint32_t>>& palette)
-      : src_(src) {
-    if (palette && !target.Indexed()) {
-      palette_colors_ = *palette;
-      palette_ = &MatchFor(palette_colors_);
-    }
+  ValueMapper(const PixelSource& src, const Surface& target) : src_(src) {
     if (target.Indexed()) target_ = &MatchFor(target.colors);
     // Over the same colour table an index stays itself, also one past the
     // table's end.
@@ -157,20 +143,14 @@ class ValueMapper {
       return;
     }
     src_.Xrgb(y, x, n, out);
-    if (!palette_ && !target_) return;
+    if (!target_) return;
     for (int i = 0; i < n; ++i) out[i] = Map(out[i]);
   }
 
  private:
-  uint32_t Map(uint32_t rgb) {
-    if (palette_) rgb = palette_colors_[palette_->Index(rgb)];
-    if (target_) return target_->Index(rgb);
-    return rgb;
-  }
+  uint32_t Map(uint32_t rgb) { return target_ ? target_->Index(rgb) : rgb; }
 
   const PixelSource& src_;
-  std::vector<uint32_t> palette_colors_;
-  NearestColor* palette_ = nullptr;
   NearestColor* target_ = nullptr;
   std::array<uint32_t, 256> lut_{};
   std::vector<uint8_t> idx_;
@@ -275,7 +255,6 @@ struct Dest {
   Surface* surface = nullptr;
   std::span<const PixelRect> clip;
   int origin_x = 0, origin_y = 0;
-  const DcRecord* dc = nullptr;  // for the palette; may be null
 };
 
 // The source pixels [first, first + count) that target pixel t of a span
@@ -338,7 +317,8 @@ void CopyIndices(const Dest& d, const PixelSource& src, const PixelRect& box,
 // bottom of the picture, onto the device rectangle (dx, dy, dw, dh) with
 // nearest-pixel stretching (whole rows and columns are kept or dropped, as
 // COLORONCOLOR does), or combining them when a shrink is asked for in
-// another stretch mode (ShrinkCombining). Negative dw or dh mirror. Source
+// another stretch mode (ShrinkCombining). Negative dw or dh mirror, the
+// target then covering dx + dw + 1 ... dx (and rows alike). Source
 // pixels outside the rows the source holds, and pixels that run-length data
 // skips, leave the target alone. Answers the surface rectangle touched, or
 // nothing when the runs are too large to expand.
@@ -350,8 +330,8 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
       d.surface->Empty())
     return none;
   bool mirror_x = dw < 0, mirror_y = dh < 0;
-  if (mirror_x) dx += dw, dw = -dw;
-  if (mirror_y) dy += dh, dh = -dh;
+  if (mirror_x) dx += dw + 1, dw = -dw;
+  if (mirror_y) dy += dh + 1, dh = -dh;
   Surface& s = *d.surface;
   // The device rectangle in surface pixels, cut to the surface.
   PixelRect box{dx + d.origin_x, dy + d.origin_y, dx + d.origin_x + dw,
@@ -402,7 +382,7 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     if (a < i) runs.emplace_back(a, i);
   }
 
-  ValueMapper mapper(src, s, SelectedPalette(d.dc));
+  ValueMapper mapper(src, s);
   std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
   std::vector<uint32_t> out(static_cast<size_t>(cols));
   long long last_row = -1;
@@ -480,7 +460,7 @@ PixelRect ShrinkCombining(const Dest& d, const PixelSource& src,
     if (a < b) cmin = std::min(cmin, a), cmax = std::max(cmax, b - 1);
   }
   if (cmax < 0) return {};
-  ValueMapper mapper(src, *d.surface, SelectedPalette(d.dc));
+  ValueMapper mapper(src, *d.surface);
   const int n = static_cast<int>(cmax - cmin + 1);
   std::vector<uint32_t> srcrow(static_cast<size_t>(n)), acc(cols);
   std::vector<uint8_t> held(cols);  // a source pixel took part
@@ -529,7 +509,6 @@ Dest DestOf(DcRecord& dc) {
   d.clip = dc.state.clip;
   d.origin_x = dc.origin_x;
   d.origin_y = dc.origin_y;
-  d.dc = &dc;
   return d;
 }
 
@@ -550,13 +529,12 @@ bool LoadSource(const BITMAPINFO* info, const void* bits, UINT usage,
 
 // Draws a DIB into a whole device bitmap, the DIB's lower left corner at
 // the bitmap's: the rows the source holds are copied, the others kept.
-bool DrawIntoBitmap(BitmapRecord& b, DcRecord* dc, PixelSource& src) {
+bool DrawIntoBitmap(BitmapRecord& b, PixelSource& src) {
   const Format& sf = src.format();
   std::vector<PixelRect> clip{Bounds(b.surface)};
   Dest d;
   d.surface = &b.surface;
   d.clip = clip;
-  d.dc = dc;
   return Copy(d, src, 0, b.Height() - sf.height, sf.width, sf.height, 0, 0,
               sf.width, sf.height, SRCCOPY)
       .has_value();
@@ -570,27 +548,24 @@ bool Reasonable(std::initializer_list<int> values) {
   return true;
 }
 
-// The colour table GetDIBits hands out for a bit count: the fixed tables of
-// 1 and 4 bits, or the first entries of the palette the DC has selected
-// (black past its end).
+// The colour table GetDIBits hands out for a bit count: the first entries
+// of the palette the DC has selected (black past its end), or with the
+// default palette the fixed tables of 1 and 4 bits, an 8-bit bitmap's own
+// table, the system layout.
 std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
                                const BitmapRecord& bmp) {
   std::vector<uint32_t> t;
-  if (bits < 8 && IsDefaultPalette(dc.state.palette)) {
-    if (bits == 1) return {0x000000, 0xFFFFFF};
-    auto s = SixteenColors();
-    return {s.begin(), s.end()};
-  }
-  if (bits < 8) {
+  if (!IsDefaultPalette(dc.state.palette)) {
     if (PaletteRecord* p = GetPalette(dc.state.palette)) t = p->Colors();
-  } else if (IsDefaultPalette(dc.state.palette)) {
-    // An 8-bit bitmap keeps its own table; otherwise the system layout.
-    if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256)
-      t = bmp.surface.colors;
-    else
-      t = SystemColors();
-  } else if (PaletteRecord* p = GetPalette(dc.state.palette)) {
-    t = p->Colors();
+  } else if (bits == 1) {
+    t = {0x000000, 0xFFFFFF};
+  } else if (bits == 4) {
+    auto s = SixteenColors();
+    t.assign(s.begin(), s.end());
+  } else if (bmp.bits_pixel == 8 && bmp.surface.colors.size() == 256) {
+    t = bmp.surface.colors;
+  } else {
+    t = SystemColors();
   }
   t.resize(size_t{1} << bits, 0);
   return t;
@@ -703,7 +678,7 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER FAR* header, DWORD init,
   if (!bmp) return HBITMAP();
   // The header given first decides the size; the info's picture fills it
   // from its lower left corner.
-  if (fill && !DrawIntoBitmap(*bmp, r, src)) return HBITMAP();
+  if (fill && !DrawIntoBitmap(*bmp, src)) return HBITMAP();
   return AddBitmap(std::move(bmp));
 }
 
@@ -716,7 +691,7 @@ int SetDIBits(HDC dc, HBITMAP bmp, UINT startScan, UINT numScans,
   if (!r || !b || numScans == 0) return 0;
   dib::PixelSource src;
   if (!LoadSource(info, bits, usage, startScan, numScans, src)) return 0;
-  if (!DrawIntoBitmap(*b, r, src)) return 0;
+  if (!DrawIntoBitmap(*b, src)) return 0;
   return static_cast<int>(src.Rows());
 }
 

@@ -171,7 +171,8 @@ HGDIOBJ LoadImage(HINSTANCE, LPCSTR name, UINT type, int cx, int cy,
       !(flags & LR_LOADFROMFILE) || (flags & ~kHonoured) || cx < 0 || cy < 0)
     return HGDIOBJ();
   const std::string host = plat::cp1252::ToUtf8(name);
-  OpenFd file{open(host.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Not blocked by a FIFO: only a regular file is read.
+  OpenFd file{open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   struct stat st;
   if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
     return HGDIOBJ();

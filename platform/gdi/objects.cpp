@@ -2,6 +2,7 @@
 // creation, selection into DCs, deletion and description (GetObject).
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "gdi/gdi_state.h"
 
@@ -17,9 +18,11 @@ constexpr PALETTEENTRY kDefaultEntries[20] = {
     {255, 255, 0, 0},   {0, 0, 255, 0},     {255, 0, 255, 0},
     {0, 255, 255, 0},   {255, 255, 255, 0}};
 
+// The 16 colours in the order 4-bit device bitmaps store them: black, the
+// seven dark colours, dark grey, light grey, then the seven bright ones.
 constexpr uint32_t kSixteen[16] = {0x000000, 0x800000, 0x008000, 0x808000,
-                                   0x000080, 0x800080, 0x008080, 0xC0C0C0,
-                                   0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                   0x000080, 0x800080, 0x008080, 0x808080,
+                                   0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 uint32_t EntryRgb(const PALETTEENTRY& e) {
@@ -266,6 +269,8 @@ void RefreshTable(DcRecord& dc) {
     b->surface.colors = SystemColors();
   else
     b->surface.colors = p->Colors();
+  // An 8-bit bitmap has 256 values to name colours with.
+  if (b->surface.colors.size() > 256) b->surface.colors.resize(256);
 }
 
 }  // namespace plat::gdi
@@ -417,10 +422,14 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
 }
 
 HPALETTE CreatePalette(const LOGPALETTE FAR* lp) {
-  if (!lp || lp->palNumEntries == 0 || lp->palNumEntries > 1024)
-    return HPALETTE();
+  // Any count palNumEntries can hold; the host may still lack the memory.
+  if (!lp || lp->palNumEntries == 0) return HPALETTE();
   auto p = std::make_unique<PaletteRecord>();
-  p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+  try {
+    p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+  } catch (const std::bad_alloc&) {
+    return HPALETTE();
+  }
   return HPALETTE(AddObject(std::move(p)));
 }
 

@@ -460,6 +460,14 @@ void ToDevice(const DcRecord& dc, int x, int y, int w, int h, int& dx, int& dy,
   dh = y1 - y;
 }
 
+// A stretch's rectangle of negative width covers x + w + 1 ... x, one that
+// includes its starting column, not x + w ... x - 1 (rows alike): the
+// rectangle moves one pixel towards the positive side.
+void IncludeStart(int& x, int w, int& y, int h) {
+  if (w < 0) ++x;
+  if (h < 0) ++y;
+}
+
 BOOL RasterOp(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
               int ws, int hs, DWORD rop, bool stretch) {
   DcRecord* dd = GetDc(dest);
@@ -470,6 +478,7 @@ BOOL RasterOp(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
     return TRUE;  // the null brush paints nothing
   int dx, dy, dw, dh;
   ToDevice(*dd, x, y, w, h, dx, dy, dw, dh);
+  if (stretch) IncludeStart(dx, dw, dy, dh);
   if (!info.src) {
     PixelRect r = {std::min(dx, dx + dw), std::min(dy, dy + dh),
                    std::max(dx, dx + dw), std::max(dy, dy + dh)};
@@ -479,10 +488,12 @@ BOOL RasterOp(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
   DcRecord* sd = GetDc(src);
   if (!sd) return FALSE;
   int sx, sy, sw, sh;
-  if (stretch)
+  if (stretch) {
     ToDevice(*sd, xs, ys, ws, hs, sx, sy, sw, sh);
-  else
+    IncludeStart(sx, sw, sy, sh);
+  } else {
     ToDevice(*sd, xs, ys, w, h, sx, sy, sw, sh);
+  }
   if (dw == sw && dh == sh) {
     PixelRect r = {std::min(dx, dx + dw), std::min(dy, dy + dh),
                    std::max(dx, dx + dw), std::max(dy, dy + dh)};

@@ -43,8 +43,18 @@ int16_t Clamp16(long v) {
   return static_cast<int16_t>(v);
 }
 
-int XPixels(int du, int cx) { return Clamp16(static_cast<long>(du) * cx / 4); }
-int YPixels(int du, int cy) { return Clamp16(static_cast<long>(du) * cy / 8); }
+// du * units / per, rounded to the nearest pixel, halves away from zero (as
+// MulDiv rounds).
+int Scale(int du, int units, int per) {
+  long p = static_cast<long>(du) * units;
+  long half = per / 2;
+  return Clamp16(p >= 0 ? (p + half) / per : -((-p + half) / per));
+}
+
+// Dialog units are quarters of the average character width and eighths of
+// the character height.
+int XPixels(int du, int cx) { return Scale(du, cx, 4); }
+int YPixels(int du, int cy) { return Scale(du, cy, 8); }
 
 LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) AddDialog(hwnd);
@@ -204,7 +214,6 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
     MoveWindow(dlg, left, top, ww, wh, FALSE);
   }
 
-  std::vector<HWND> group_boxes;
   for (const TemplateItem& item : tmpl.items) {
     std::string cls_name = item.window_class.is_ordinal
                                ? BuiltinClassName(item.window_class.ordinal)
@@ -235,14 +244,7 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
     if (!s->def_id && cls_name == "BUTTON" &&
         (item.style & 0x0F) == BS_DEFPUSHBUTTON)
       s->def_id = item.id;
-    if (cls_name == "BUTTON" && (item.style & 0x0F) == BS_GROUPBOX)
-      group_boxes.push_back(c);
   }
-  // Group boxes frame other controls: they go beneath them, so that what
-  // they frame shows and takes the mouse.
-  for (HWND g : group_boxes)
-    SetWindowPos(g, HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
   s = Find(dlg);
   if (!s) return HWND();
   s->proc = proc;

@@ -179,8 +179,9 @@ std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect) {
   r = r.Intersect({0, 0, TheScreen().Width(), TheScreen().Height()});
   if (r.Empty()) return parts;
   parts.push_back(r.Pixel());
-  // Remove what lies above: siblings above each window of the chain, and
-  // the top-level windows above its top-level window.
+  // Remove what lies above: the top-level windows above its top-level
+  // window, and siblings above each child of the chain that clips them
+  // (WS_CLIPSIBLINGS; other children draw over their siblings).
   c = &w;
   for (int guard = 0; guard < 256; ++guard) {
     const std::vector<HWND>* sibs = &TopLevel();
@@ -190,8 +191,9 @@ std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect) {
       if (!p) break;
       sibs = &p->children;
     }
+    const bool clips = !p || (c->style & WS_CLIPSIBLINGS);
     for (HWND s : *sibs) {
-      if (s == c->hwnd) break;
+      if (!clips || s == c->hwnd) break;
       const Window* sw = Get(s);
       if (sw && (sw->style & WS_VISIBLE)) Subtract(parts, ScreenRect(*sw));
     }

@@ -5,70 +5,109 @@
 #include "backend/headless.h"
 #include "core/cp1252.h"
 #include "dialog_support.h"
+#include "dialog_units.h"
 
 namespace {
 
 using dlgtest::DialogTest;
 
-// The template font's base units as the dialog manager must compute them:
-// the average width of the 52 letters, rounded, and the font's height.
-void BaseUnitsOf(HFONT font, int* cx, int* cy) {
-  HDC dc = GetDC(HWND());
-  HGDIOBJ old = SelectObject(dc, HGDIOBJ(font));
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  DWORD ext = GetTextExtent(
-      dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52);
-  *cx = (LOWORD(ext) / 26 + 1) / 2;
-  *cy = tm.tmHeight;
-  SelectObject(dc, old);
-  ReleaseDC(HWND(), dc);
+// Each rectangle of the template in pixels, MulDiv of its dialog units by
+// the base units (rounded), and the controls in the template's order.
+TEST_F(DialogTest, TemplateBecomesControlsAtTheirPixelRectangles) {
+  using quibtest::MulDiv;
+  int r =
+      Run(100, {{"",
+                 [&] {
+                   HWND dlg = record_.dlg;
+                   HFONT font = HFONT(WORD(SendMessage(dlg, WM_GETFONT, 0, 0)));
+                   ASSERT_TRUE(font);
+                   int cx = 0, cy = 0;
+                   quibtest::DialogFontUnits(font, &cx, &cy);
+                   ASSERT_GT(cx, 3);
+                   ASSERT_GT(cy, 8);
+                   RECT client;
+                   GetClientRect(dlg, &client);
+                   EXPECT_EQ(client.right, MulDiv(160, cx, 4));
+                   EXPECT_EQ(client.bottom, MulDiv(100, cy, 8));
+                   struct {
+                     int id, x, y, w, h;
+                   } cases[] = {{101, 4, 6, 40, 10},   {102, 48, 4, 80, 12},
+                                {103, 4, 22, 40, 10},  {104, 48, 20, 80, 12},
+                                {105, 48, 36, 80, 12}, {107, 2, 50, 156, 24},
+                                {106, 8, 60, 60, 10},  {1, 20, 80, 40, 14},
+                                {2, 90, 80, 46, 14},   {108, 134, 2, 20, 20}};
+                   HWND c = GetWindow(dlg, GW_CHILD);
+                   for (auto k : cases) {
+                     ASSERT_TRUE(c) << k.id;
+                     EXPECT_EQ(GetDlgCtrlID(c), k.id);  // the template's order
+                     c = GetWindow(c, GW_HWNDNEXT);
+                     if (k.id == 108) continue;  // an icon takes its own size
+                     RECT rc = RectInDialog(Item(k.id));
+                     int left = MulDiv(k.x, cx, 4), top = MulDiv(k.y, cy, 8);
+                     EXPECT_EQ(rc.left, left) << k.id;
+                     EXPECT_EQ(rc.top, top) << k.id;
+                     EXPECT_EQ(rc.right, left + MulDiv(k.w, cx, 4)) << k.id;
+                     EXPECT_EQ(rc.bottom, top + MulDiv(k.h, cy, 8)) << k.id;
+                   }
+                   EXPECT_FALSE(c);
+                   // The client area sits at the template position.
+                   POINT origin{0, 0};
+                   ClientToScreen(dlg, &origin);
+                   EXPECT_EQ(origin.x, MulDiv(10, cx, 4));
+                   EXPECT_EQ(origin.y, MulDiv(20, cy, 8));
+                   char cls[32];
+                   GetClassName(Item(102), cls, sizeof cls);
+                   EXPECT_STREQ(cls, "EDIT");
+                   RECT mapped{4, 6, 44, 17};
+                   MapDialogRect(dlg, &mapped);
+                   EXPECT_EQ(mapped.left, MulDiv(4, cx, 4));
+                   EXPECT_EQ(mapped.top, MulDiv(6, cy, 8));
+                   EXPECT_EQ(mapped.right, MulDiv(44, cx, 4));
+                   EXPECT_EQ(mapped.bottom, MulDiv(17, cy, 8));
+                 }},
+                {"key ESCAPE\n", nullptr}});
+  EXPECT_EQ(r, IDCANCEL);
 }
 
-TEST_F(DialogTest, TemplateBecomesControlsAtTheirPixelRectangles) {
-  int r = Run(100,
-              {{"",
-                [&] {
-                  HWND dlg = record_.dlg;
-                  HFONT font = HFONT(WORD(SendMessage(dlg, WM_GETFONT, 0, 0)));
-                  ASSERT_TRUE(font);
-                  int cx = 0, cy = 0;
-                  BaseUnitsOf(font, &cx, &cy);
-                  ASSERT_GT(cx, 3);
-                  ASSERT_GT(cy, 8);
-                  RECT client;
-                  GetClientRect(dlg, &client);
-                  EXPECT_EQ(client.right, 160 * cx / 4);
-                  EXPECT_EQ(client.bottom, 100 * cy / 8);
-                  struct {
-                    int id, x, y, w, h;
-                  } cases[] = {{101, 4, 6, 40, 10},
-                               {102, 48, 4, 80, 12},
-                               {106, 8, 60, 60, 10},
-                               {1, 20, 80, 40, 14},
-                               {2, 90, 80, 46, 14}};
-                  for (auto c : cases) {
-                    RECT rc = RectInDialog(Item(c.id));
-                    EXPECT_EQ(rc.left, c.x * cx / 4) << c.id;
-                    EXPECT_EQ(rc.top, c.y * cy / 8) << c.id;
-                    EXPECT_EQ(rc.right, (c.x * cx / 4) + c.w * cx / 4) << c.id;
-                    EXPECT_EQ(rc.bottom, (c.y * cy / 8) + c.h * cy / 8) << c.id;
-                  }
-                  // The client area sits at the template position.
-                  POINT origin{0, 0};
-                  ClientToScreen(dlg, &origin);
-                  EXPECT_EQ(origin.x, 10 * cx / 4);
-                  EXPECT_EQ(origin.y, 20 * cy / 8);
-                  char cls[32];
-                  GetClassName(Item(102), cls, sizeof cls);
-                  EXPECT_STREQ(cls, "EDIT");
-                  RECT mapped{4, 6, 44, 16};
-                  MapDialogRect(dlg, &mapped);
-                  EXPECT_EQ(mapped.left, 4 * cx / 4);
-                  EXPECT_EQ(mapped.bottom, 16 * cy / 8);
-                }},
-               {"key ESCAPE\n", nullptr}});
-  EXPECT_EQ(r, IDCANCEL);
+// A group box lies above the check box it frames (the template's order)
+// and repaints only its frame and caption: the check box stays as it was.
+TEST_F(DialogTest, AGroupBoxRepaintsWithoutCoveringWhatItFrames) {
+  Run(100, {{"",
+             [&] {
+               HWND group = Item(107), box = Item(106);
+               HWND above = GetWindow(box, GW_HWNDPREV);
+               EXPECT_EQ(above, group);
+               CheckDlgButton(record_.dlg, 106, 1);
+               UpdateWindow(box);
+               RECT r;
+               GetWindowRect(box, &r);
+               dlgtest::Picture before = dlgtest::Grab(r);
+               ASSERT_FALSE(before.pixels.empty());
+               InvalidateRect(group, nullptr, TRUE);
+               UpdateWindow(group);
+               EXPECT_EQ(dlgtest::Difference(before, dlgtest::Grab(r), 0), 0);
+             }},
+            {"key ESCAPE\n", nullptr}});
+}
+
+// The base units without a dialog are the system font's average character
+// width and height, and MapDialogRect of no dialog uses them.
+TEST_F(DialogTest, BaseUnitsOfTheSystemFont) {
+  HDC dc = GetDC(HWND());
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRIC tm{};
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  SelectObject(dc, old);
+  ReleaseDC(HWND(), dc);
+  LONG units = GetDialogBaseUnits();
+  EXPECT_EQ(LOWORD(units), tm.tmAveCharWidth);
+  EXPECT_EQ(HIWORD(units), tm.tmHeight);
+  RECT r{-3, 5, 7, 9};
+  MapDialogRect(HWND(), &r);
+  EXPECT_EQ(r.left, quibtest::MulDiv(-3, tm.tmAveCharWidth, 4));
+  EXPECT_EQ(r.top, quibtest::MulDiv(5, tm.tmHeight, 8));
+  EXPECT_EQ(r.right, quibtest::MulDiv(7, tm.tmAveCharWidth, 4));
+  EXPECT_EQ(r.bottom, quibtest::MulDiv(9, tm.tmHeight, 8));
 }
 
 TEST_F(DialogTest, ShownAndEndLinesInTheTrace) {

@@ -400,13 +400,9 @@ TEST_F(PackedDibTest, DeviceBitmapFindsTheBitsAfterTheTable) {
           DWORD v = Pattern(s, x, y);
           COLORREF want;
           if (c.bits == 24) {
-            // true colours are matched to the realised palette
+            // true colours stay as they are, palette or not: the screen is
+            // a true-colour device
             want = RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v));
-            if (pal) {
-              PALETTEENTRY e;
-              GetPaletteEntries(pal, GetNearestPaletteIndex(pal, want), 1, &e);
-              want = RGB(e.peRed, e.peGreen, e.peBlue);
-            }
           } else {
             RGBQUAD q = Entry(v);
             want = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);

@@ -4,6 +4,7 @@
 // the 1- and 4-bit tables of a selected palette. Every expected colour is
 // written out by hand.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -583,6 +584,9 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
   EXPECT_FALSE(Load(path, -1, 0));
   EXPECT_FALSE(Load(dir_ + "/missing.bmp"));
   EXPECT_FALSE(Load(dir_));
+  // A FIFO is not waited on.
+  ASSERT_EQ(mkfifo((dir_ + "/fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(Load(dir_ + "/fifo"));
   EXPECT_EQ(plat::CountLive().gdi, live);
 }
 

@@ -259,6 +259,73 @@ TEST_F(DibTransfer, GetDIBitsMapsColoursToTheTable) {
   FreeDib(out);
 }
 
+// A true-colour target has no palette: one selected there leaves the
+// colours of a DIB as they are, a 24-bit DIB's own and an indexed DIB's
+// through its table; only palette-relative colours use it.
+TEST_F(DibTransfer, PaletteOnATrueColourTargetChangesNoDibColours) {
+  const std::vector<uint32_t> rgb = {0x123456, 0xFEDCBA, 0x010203,
+                                     0x808081, 0x7F0000, 0x00FF01};
+  const std::vector<uint32_t> table = {0x112233, 0x445566, 0x778899,
+                                       0xAABBCC, 0xDDEEF0, 0x0F1E2D};
+  const std::vector<uint32_t> idx = {5, 4, 3, 2, 1, 0};
+  PackedDib d24 = MakeDib(3, 2, 24, {}, Pack(3, 2, 24, rgb));
+  PackedDib d8 = MakeDib(3, 2, 8, table, Pack(3, 2, 8, idx));
+  HPALETTE pal = PaletteOf({0x000000, 0xFFFFFF, 0xFF0000});
+  HDC mem = Mem(3, 2);
+  HPALETTE old = SelectPalette(mem, pal, FALSE);
+  RealizePalette(mem);
+  EXPECT_EQ(GetDeviceCaps(mem, RASTERCAPS) & RC_PALETTE, 0);
+  // Rows bottom first: DIB pixel (x, y) shows at (x, 1 - y).
+  auto expect = [&](const std::vector<uint32_t>& want, const char* how) {
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x) {
+        uint32_t v = want[static_cast<size_t>(y * 3 + x)];
+        EXPECT_EQ(GetPixel(mem, x, 1 - y),
+                  RGB(BYTE(v >> 16), BYTE(v >> 8), BYTE(v)))
+            << how << " at " << x << "," << y;
+      }
+  };
+  std::vector<uint32_t> through_table;
+  for (uint32_t i : idx) through_table.push_back(table[i]);
+  struct {
+    PackedDib* dib;
+    const std::vector<uint32_t>* want;
+  } dibs[] = {{&d24, &rgb}, {&d8, &through_table}};
+  HBITMAP target(plat::gdi::GetDc(mem)->state.bitmap);
+  for (const auto& k : dibs) {
+    PackedDib& d = *k.dib;
+    PatBlt(mem, 0, 0, 3, 2, BLACKNESS);
+    EXPECT_EQ(SetDIBitsToDevice(mem, 0, 0, 3, 2, 0, 0, 0, 2, d.bits(), d.info(),
+                                DIB_RGB_COLORS),
+              2);
+    expect(*k.want, "SetDIBitsToDevice");
+    PatBlt(mem, 0, 0, 3, 2, BLACKNESS);
+    EXPECT_EQ(StretchDIBits(mem, 0, 0, 3, 2, 0, 0, 3, 2, d.bits(), d.info(),
+                            DIB_RGB_COLORS, SRCCOPY),
+              2);
+    expect(*k.want, "StretchDIBits");
+    PatBlt(mem, 0, 0, 3, 2, BLACKNESS);
+    EXPECT_EQ(SetDIBits(mem, target, 0, 2, d.bits(), d.info(), DIB_RGB_COLORS),
+              2);
+    expect(*k.want, "SetDIBits");
+    HBITMAP made = CreateDIBitmap(mem, d.header(), CBM_INIT, d.bits(), d.info(),
+                                  DIB_RGB_COLORS);
+    ASSERT_TRUE(made);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(SurfaceColor(made, x, 1 - y),
+                  (*k.want)[static_cast<size_t>(y * 3 + x)])
+            << "CreateDIBitmap at " << x << "," << y;
+    DeleteObject(HGDIOBJ(made));
+  }
+  SetPixel(mem, 0, 0, PALETTEINDEX(2));
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(255, 0, 0));
+  SelectPalette(mem, old, FALSE);
+  DeleteObject(HGDIOBJ(pal));
+  FreeDib(d8);
+  FreeDib(d24);
+}
+
 TEST_F(DibTransfer, RunLengthInputThroughTheTransfers) {
   // The stream of the codec test: every escape.
   std::vector<uint8_t> rle8 = {3, 5, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2,  2, 0,

@@ -179,6 +179,48 @@ TEST_F(GdiObjects, CreateBitmapReadsDeviceRows) {
   DeleteObject(HGDIOBJ(b));
 }
 
+// The 16 colours as 4-bit bitmaps store them, and as 4-bit GetDIBits hands
+// them out: dark grey at 7, light grey at 8.
+TEST_F(GdiObjects, SixteenColoursInTheirStoredOrder) {
+  constexpr COLORREF kWant[16] = {
+      RGB(0, 0, 0),      RGB(128, 0, 0),     RGB(0, 128, 0),
+      RGB(128, 128, 0),  RGB(0, 0, 128),     RGB(128, 0, 128),
+      RGB(0, 128, 128),  RGB(128, 128, 128), RGB(192, 192, 192),
+      RGB(255, 0, 0),    RGB(0, 255, 0),     RGB(255, 255, 0),
+      RGB(0, 0, 255),    RGB(255, 0, 255),   RGB(0, 255, 255),
+      RGB(255, 255, 255)};
+  // One row of 16 pixels, pixel i of index i.
+  const uint8_t row[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+  HDC dc = Mem(1, 1);
+  HBITMAP b = CreateBitmap(16, 1, 1, 4, row);
+  HGDIOBJ old = SelectObject(dc, HGDIOBJ(b));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(GetPixel(dc, i, 0), kWant[i]) << i;
+  SelectObject(dc, old);
+
+  struct {
+    BITMAPINFOHEADER h;
+    RGBQUAD table[16];
+  } info{};
+  info.h = {40, 16, 1, 1, 4, BI_RGB, 0, 0, 0, 0, 0};
+  uint8_t bits[8] = {};
+  HBITMAP grey = CreateCompatibleBitmap(screen_, 1, 1);
+  HDC g = CreateCompatibleDC(screen_);
+  HGDIOBJ gold = SelectObject(g, HGDIOBJ(grey));
+  SetPixel(g, 0, 0, RGB(160, 160, 160));  // as far from either grey
+  SelectObject(g, gold);
+  DeleteDC(g);
+  ASSERT_EQ(GetDIBits(screen_, grey, 0, 1, bits,
+                      reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
+            1);
+  for (int i = 0; i < 16; ++i) {
+    const RGBQUAD& q = info.table[i];
+    EXPECT_EQ(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue), kWant[i]) << i;
+  }
+  EXPECT_EQ(bits[0] >> 4, 7);  // a tie goes to the first of the two
+  DeleteObject(HGDIOBJ(grey));
+  DeleteObject(HGDIOBJ(b));
+}
+
 TEST_F(GdiObjects, DefaultPaletteHoldsTheTwentyStaticColours) {
   HPALETTE def = HPALETTE(GetStockObject(DEFAULT_PALETTE));
   EXPECT_EQ(GetPaletteEntries(def, 0, 0, nullptr), 20);
@@ -238,6 +280,52 @@ TEST_F(PaletteFixture, SelectRealizeAndMatch) {
   LOGPALETTE empty{0x300, 0, {}};
   EXPECT_FALSE(CreatePalette(&empty));
   EXPECT_FALSE(CreatePalette(nullptr));
+}
+
+// Any count palNumEntries can hold, well past the 256 an 8-bit bitmap
+// can name.
+TEST_F(PaletteFixture, LargePalettes) {
+  const WORD n = 4660;
+  std::vector<uint8_t> block(4 + 4 * 65535);
+  auto* lp = reinterpret_cast<LOGPALETTE*>(block.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = n;
+  PALETTEENTRY* e = &lp->palPalEntry[0];
+  for (int i = 0; i < n; ++i)
+    e[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), 7, 0};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_TRUE(pal);
+  WORD count = 0;
+  EXPECT_EQ(GetObject(HGDIOBJ(pal), sizeof count, &count), 2);
+  EXPECT_EQ(count, n);
+  EXPECT_EQ(GetPaletteEntries(pal, 0, 0, nullptr), n);
+  PALETTEENTRY last{};
+  EXPECT_EQ(GetPaletteEntries(pal, n - 1, 5, &last), 1);
+  EXPECT_EQ(last.peRed, (n - 1) & 0xFF);
+  EXPECT_EQ(last.peGreen, (n - 1) >> 8);
+  EXPECT_EQ(GetNearestPaletteIndex(pal, RGB(0x33, 0x12, 7)), 0x1233u);
+
+  HDC dc = Mem(1, 1);
+  SelectPalette(dc, pal, FALSE);
+  EXPECT_EQ(RealizePalette(dc), n);
+  SetPixel(dc, 0, 0, PALETTEINDEX(4000));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(4000 & 0xFF, 4000 >> 8, 7));
+  // An 8-bit bitmap takes the first 256 entries.
+  HDC dc8 = Mem(1, 1, 1, 8);
+  SelectPalette(dc8, pal, FALSE);
+  SetPixel(dc8, 0, 0, RGB(0x34, 0x12, 7));
+  EXPECT_LT(plat::gdi::GetDc(dc8)->Target().GetValue(0, 0), 256u);
+  EXPECT_EQ(GetPixel(dc8, 0, 0), RGB(0x34, 0, 7));
+  HPALETTE def = HPALETTE(GetStockObject(DEFAULT_PALETTE));
+  SelectPalette(dc, def, FALSE);
+  SelectPalette(dc8, def, FALSE);
+  EXPECT_TRUE(DeleteObject(HGDIOBJ(pal)));
+
+  lp->palNumEntries = 65535;
+  HPALETTE most = CreatePalette(lp);
+  ASSERT_TRUE(most);
+  EXPECT_EQ(GetPaletteEntries(most, 0, 0, nullptr), 65535);
+  DeleteObject(HGDIOBJ(most));
 }
 
 TEST_F(PaletteFixture, EightBitBitmapsStoreIndicesOfTheDcsPalette) {

@@ -1,6 +1,7 @@
 // Raster copies and fills: BitBlt, StretchBlt, PatBlt, FillRect,
 // FrameRect, InvertRect, pixels, clipping, the screen and its dirty list.
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "gdi_fixture.h"
@@ -147,12 +148,55 @@ TEST_F(GdiRaster, StretchBltSamplesNearestPixels) {
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(GetPixel(dst, x, y), Tag(x / 2, y / 2)) << x << "," << y;
   EXPECT_EQ(GetPixel(dst, 4, 0), kWhite);
-  // A negative destination width mirrors.
-  EXPECT_TRUE(StretchBlt(dst, 6, 0, -6, 2, src, 0, 0, 2, 2, SRCCOPY));
-  EXPECT_EQ(GetPixel(dst, 0, 0), Tag(1, 0));
-  EXPECT_EQ(GetPixel(dst, 5, 0), Tag(0, 0));
-  EXPECT_EQ(GetPixel(dst, 2, 1), Tag(1, 1));
-  EXPECT_EQ(GetPixel(dst, 3, 1), Tag(0, 1));
+}
+
+// A negative extent mirrors and covers x + w + 1 ... x: StretchBlt(dst, 1,
+// 0, -2, 2, ...) fills columns 1 and 0. Negative source extents count the
+// same way; equal signs copy unmirrored.
+TEST_F(GdiRaster, MirroredStretchesCoverTheirStartingPixel) {
+  HDC src = Mem(2, 2);
+  Paint(src, 2, 2);
+  // a b   the source's pixels, '.' the white the target held
+  // c d
+  auto art = [&](HDC dc) {
+    std::string s;
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        char ch = '?';
+        if (c == kWhite) ch = '.';
+        for (int k = 0; k < 4; ++k)
+          if (c == Tag(k % 2, k / 2)) ch = static_cast<char>('a' + k);
+        s += ch;
+      }
+      s += '\n';
+    }
+    return s;
+  };
+  struct {
+    int x, y, w, h, xs, ys, ws, hs;
+    const char* want;
+  } cases[] = {
+      {1, 0, -2, 2, 0, 0, 2, 2, "ba..\ndc..\n....\n"},
+      {0, 1, 2, -2, 0, 0, 2, 2, "cd..\nab..\n....\n"},
+      {1, 1, -2, -2, 0, 0, 2, 2, "dc..\nba..\n....\n"},
+      {3, 2, -2, 1, 0, 0, 2, 2, "....\n....\n..dc\n"},  // rows shrunk
+      {0, 0, 2, 2, 1, 0, -2, 2, "ba..\ndc..\n....\n"},
+      {0, 0, 2, 2, 0, 1, 2, -2, "cd..\nab..\n....\n"},
+      {1, 0, -2, 2, 1, 0, -2, 2, "ab..\ncd..\n....\n"},
+      // Columns 3 ... 0 from 2 source columns: the right pair shows a.
+      {3, 0, -4, 1, 0, 0, 2, 1, "bbaa\n....\n....\n"},
+  };
+  HDC dst = Mem(4, 3);
+  SetStretchBltMode(dst, COLORONCOLOR);
+  for (const auto& c : cases) {
+    PatBlt(dst, 0, 0, 4, 3, WHITENESS);
+    EXPECT_TRUE(StretchBlt(dst, c.x, c.y, c.w, c.h, src, c.xs, c.ys, c.ws, c.hs,
+                           SRCCOPY));
+    EXPECT_EQ(art(dst), c.want)
+        << c.x << "," << c.y << "," << c.w << "," << c.h << " from " << c.xs
+        << "," << c.ys << "," << c.ws << "," << c.hs;
+  }
 }
 
 TEST_F(GdiRaster, ShrinkingFollowsTheStretchMode) {

@@ -98,15 +98,63 @@ TEST_F(StretchMode, ShrinkingOneAxisAndMirroring) {
                 SRCCOPY);
   EXPECT_EQ(Art(dst, 3, 3, kBlack), "#..\n#..\n#..\n");
   FreeDib(d);
-  // Mirrored: the right half of the source lands on the left.
+  // Mirrored onto columns 2 and 1: the right half of the source lands on
+  // the left; column 0 keeps its black.
   Dib m = MakeDib(4, 1, "##..");
   PatBlt(dst, 0, 0, 3, 3, BLACKNESS);
   SetStretchBltMode(dst, WHITEONBLACK);
   StretchDIBits(dst, 2, 0, -2, 1, 0, 0, 4, 1, m.bits, m.info, DIB_RGB_COLORS,
                 SRCCOPY);
-  EXPECT_EQ(GetPixel(dst, 0, 0), kWhite);
-  EXPECT_EQ(GetPixel(dst, 1, 0), kBlack);
+  EXPECT_EQ(Art(dst, 3, 1, kBlack), "#.#\n");
   FreeDib(m);
+}
+
+// A negative target extent mirrors and covers x + w + 1 ... x: (1, 0, -2,
+// 2) fills columns 1 and 0; rows alike.
+TEST_F(StretchMode, MirroredTargetsCoverTheirStartingPixel) {
+  Dib d = MakeDib(2, 2,
+                  "#r"
+                  "b.");
+  HDC dst = Mem(4, 3);
+  SetStretchBltMode(dst, COLORONCOLOR);
+  HBRUSH green = CreateSolidBrush(RGB(0, 128, 0));  // '-': left alone
+  auto art = [&] {
+    std::string s;
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        COLORREF c = GetPixel(dst, x, y);
+        s += c == kBlack           ? '#'
+             : c == kWhite         ? '.'
+             : c == RGB(255, 0, 0) ? 'r'
+             : c == RGB(0, 0, 255) ? 'b'
+             : c == RGB(0, 128, 0) ? '-'
+                                   : '?';
+      }
+      s += '\n';
+    }
+    return s;
+  };
+  struct {
+    int x, y, w, h, ys, hs;
+    const char* want;
+  } cases[] = {
+      {1, 0, -2, 2, 0, 2, "r#--\n.b--\n----\n"},
+      {0, 1, 2, -2, 0, 2, "b.--\n#r--\n----\n"},
+      {1, 1, -2, -2, 0, 2, ".b--\nr#--\n----\n"},
+      // The top row of the picture (row 1 from the bottom), doubled onto
+      // columns 3 ... 0.
+      {3, 0, -4, 1, 1, 1, "rr##\n----\n----\n"},
+      {3, 2, -2, -2, 0, 2, "----\n--.b\n--r#\n"},
+  };
+  RECT all{0, 0, 4, 3};
+  for (const auto& c : cases) {
+    FillRect(dst, &all, green);
+    StretchDIBits(dst, c.x, c.y, c.w, c.h, 0, c.ys, 2, c.hs, d.bits, d.info,
+                  DIB_RGB_COLORS, SRCCOPY);
+    EXPECT_EQ(art(), c.want) << c.x << "," << c.y << "," << c.w << "," << c.h;
+  }
+  DeleteObject(HGDIOBJ(green));
+  FreeDib(d);
 }
 
 TEST_F(StretchMode, GrowingIsTheSameInEveryMode) {

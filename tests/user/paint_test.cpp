@@ -91,6 +91,33 @@ TEST_F(PaintTest, EraseFillsWithTheClassBrushAndDCsClipToWhatShows) {
   EXPECT_EQ(Px(200, 200), 0u);  // the desktop where nothing is
 }
 
+// A child draws over the siblings above it unless it has WS_CLIPSIBLINGS;
+// top-level windows always clip one another (above).
+TEST_F(PaintTest, ChildrenClipTheirSiblingsOnlyWhenAsked) {
+  HWND parent = Make(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND upper = Make(WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, parent);
+  HWND lower = Make(WS_CHILD | WS_VISIBLE, 20, 20, 40, 40, parent);
+  ASSERT_EQ(GetWindow(parent, GW_CHILD), upper);  // created first, on top
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  RECT all{0, 0, 40, 40};
+  auto fill_lower = [&] {
+    HDC dc = GetDC(lower);
+    FillRect(dc, &all, white);
+    ReleaseDC(lower, dc);
+  };
+  fill_lower();
+  EXPECT_EQ(Px(25, 25), 0xFFFFFFu);  // inside the upper sibling too
+  HDC dc = GetDC(upper);
+  PatBlt(dc, 0, 0, 40, 40, BLACKNESS);
+  ReleaseDC(upper, dc);
+  SetWindowLong(lower, GWL_STYLE,
+                GetWindowLong(lower, GWL_STYLE) | WS_CLIPSIBLINGS);
+  fill_lower();
+  EXPECT_EQ(Px(25, 25), 0u);  // the upper sibling's part is cut
+  EXPECT_EQ(Px(45, 45), 0xFFFFFFu);
+  DeleteObject(white);
+}
+
 TEST_F(PaintTest, AWindowDCFollowsItsWindow) {
   HWND h = Make(WS_POPUP, 0, 0, 100, 100);
   HDC dc = GetDC(h);  // taken while the window is hidden
