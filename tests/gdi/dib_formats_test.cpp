@@ -559,6 +559,8 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
          Put32(v, 14 + 4, 30000);
          Put32(v, 14 + 8, 30000);
        })},
+      {"height of -2^31",
+       changed([](auto& v) { Put32(v, 14 + 8, 0x80000000); })},
       {"wrapping width",
        changed([](auto& v) { Put32(v, 14 + 4, 0xAAAAAAAA); })},
       {"core header of 16 bits",
