@@ -387,12 +387,12 @@ HGLOBAL RLEtoDIB(HGLOBAL hDIB) {
     GlobalUnlock(hDIB);
     return NULL;
   }
-  /* The runs are as long as the block allows, so only the table must fit. */
   if (!SidesFit(lpbi->biWidth, lpbi->biHeight)) {
     DIBWarning(RLETexts.lpszTooLarge);
     GlobalUnlock(hDIB);
     return NULL;
   }
+  /* The runs are as long as the block allows, so only the table must fit. */
   if (!SourceFitsBlock(hDIB, lpbi, FALSE)) {
     DIBWarning(RLETexts.lpszDamaged);
     GlobalUnlock(hDIB);

@@ -7,9 +7,9 @@ BOOL WritePNGRows(LPCSTR lpszFile, LONG lWidth, LONG lHeight,
 
 /* A bitmap of the screen's format (24 bits) holding the picture, drawn
    through the picture's own palette; NULL when no such bitmap can be made
-   or DrawDIB did not draw the picture. A 24-bit
-   picture is drawn without one: a palette selected into a true-colour DC
-   maps every colour to its entries, and its own colours are the point. */
+   or DrawDIB did not draw the picture. A 24-bit picture is drawn without
+   one: a palette selected into a true-colour DC maps every colour to its
+   entries, and its own colours are the point. */
 HBITMAP RenderDIB(HGLOBAL hDIB) {
   BITMAPINFOHEADER FAR* lpbi;
   LONG lWidth, lHeight;

@@ -87,6 +87,9 @@ int WritePNGResult(HBITMAP hbm, LPCSTR lpszOut);
 HBITMAP RenderDIB(HGLOBAL hDIB);
 BOOL WriteBitmapPNG(HBITMAP hbm, LPCSTR lpszFile);
 
+/* reduce.cpp: a 24-bit packed DIB to 8 bits of at most wColors colours. */
+HGLOBAL ReduceDIB(HGLOBAL hDIB, WORD wColors, BOOL fDither);
+
 /* commands.cpp: through a device bitmap to another bit count. */
 HGLOBAL ConvertDIB(HGLOBAL hDIB, WORD wBits, WORD wCompression);
 

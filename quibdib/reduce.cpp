@@ -256,15 +256,46 @@ static HGLOBAL ReadTrueColour(LPCSTR lpszFile) {
   return hTrue;
 }
 
-int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
+/* The reduction of a 24-bit packed DIB, without files: an 8-bit DIB of at
+   most wColors colours, or NULL after the warning that says why (a DIB
+   whose rows do not fit its block is refused as incomplete). */
+HGLOBAL ReduceDIB(HGLOBAL hDIB, WORD wColors, BOOL fDither) {
   static RGBQUAD aTable[256];
-  DWORD dwColors = 256;
-  BOOL fDither = FALSE, fColorsGiven = FALSE;
   BITMAPINFOHEADER FAR* lpbi;
   PICTURE pic;
-  HGLOBAL hDIB, hHist, hNew = NULL;
+  HGLOBAL hHist, hNew = NULL;
   WORD FAR* lpHist;
   LONG lPixels;
+
+  lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hDIB);
+  if (!lpbi || GlobalSize(hDIB) < sizeof(*lpbi) || !CanReduce(lpbi)) {
+    if (lpbi) GlobalUnlock(hDIB);
+    return NULL;
+  }
+  if (!DescribePicture(hDIB, lpbi, &pic)) {
+    DIBWarning("DIB24to8: Bitmap ist unvollständig!");
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  hHist = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32768L * 2);
+  if (hHist) {
+    lpHist = (WORD FAR*)GlobalLock(hHist);
+    lPixels = FillHistogram(&pic, lpHist);
+    ChooseColours(lpHist, aTable, wColors, lPixels);
+    GlobalUnlock(hHist);
+    GlobalFree(hHist);
+    hNew = BuildReduced(lpbi, &pic, aTable, wColorIndex, fDither);
+  } else {
+    DIBWarning("DIB24to8: Zu wenig Speicher für DIB vorhanden!");
+  }
+  GlobalUnlock(hDIB);
+  return hNew;
+}
+
+int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
+  DWORD dwColors = 256;
+  BOOL fDither = FALSE, fColorsGiven = FALSE;
+  HGLOBAL hDIB, hNew;
   char szText[300];
   UINT nWarnings;
   int i;
@@ -276,8 +307,9 @@ int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
       fColorsGiven = TRUE;
     } else {
       wsprintf(szText,
-               fColorsGiven || fDither
-                   ? "reduce: %.200s once more"
+               fColorsGiven || lstrcmp(lpArgs[i], "--dither") == 0
+                   ? "reduce takes COLORS and --dither once each, not also "
+                     "%.200s"
                    : "reduce: COLORS is a number from 1 to 256, not %.200s",
                lpArgs[i]);
       return UsageFailed(szText);
@@ -286,29 +318,7 @@ int CmdReduce(int nArgs, LPSTR FAR* lpArgs) {
   hDIB = ReadTrueColour(lpArgs[0]);
   if (!hDIB) return EXIT_FAILED;
   nWarnings = WarningsEchoed();
-  lpbi = (BITMAPINFOHEADER FAR*)GlobalLock(hDIB);
-  if (!CanReduce(lpbi)) {
-    GlobalUnlock(hDIB);
-    GlobalFree(hDIB);
-    return OperationFailed(lpArgs[0], "DIB24to8", nWarnings);
-  }
-  if (!DescribePicture(hDIB, lpbi, &pic)) {
-    GlobalUnlock(hDIB);
-    GlobalFree(hDIB);
-    return FileFailed(lpArgs[0], "its rows do not fit its file");
-  }
-  hHist = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32768L * 2);
-  if (hHist) {
-    lpHist = (WORD FAR*)GlobalLock(hHist);
-    lPixels = FillHistogram(&pic, lpHist);
-    ChooseColours(lpHist, aTable, (WORD)dwColors, lPixels);
-    GlobalUnlock(hHist);
-    GlobalFree(hHist);
-    hNew = BuildReduced(lpbi, &pic, aTable, wColorIndex, fDither);
-  } else {
-    DIBWarning("DIB24to8: Zu wenig Speicher für DIB vorhanden!");
-  }
-  GlobalUnlock(hDIB);
+  hNew = ReduceDIB(hDIB, (WORD)dwColors, fDither);
   GlobalFree(hDIB);
   if (!hNew) return OperationFailed(lpArgs[0], "DIB24to8", nWarnings);
   i = WriteResult(hNew, lpArgs[1]);

@@ -467,7 +467,7 @@ TEST_F(QuibdibTest, FailuresEndWithALineNamingTheFileAndTheCause) {
   struct Case {
     std::vector<std::string> args;
     int exit_code;
-    std::string last;     // the last line of standard error
+    std::string last;          // the last line of standard error
     std::string warning = "";  // a line standard error holds before it
   };
   const std::vector<Case> cases = {
@@ -510,7 +510,9 @@ TEST_F(QuibdibTest, FailuresEndWithALineNamingTheFileAndTheCause) {
   };
   std::set<std::string> before = Files();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args[0] + " " + c.args[1]);
+    std::string line;
+    for (const std::string& a : c.args) line += " " + a;
+    SCOPED_TRACE("quibdib" + line);
     quibtest::QuibResult r = Run(c.args);
     EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
     EXPECT_EQ(LastLine(r.stderr_text), c.last) << r.stderr_text;
