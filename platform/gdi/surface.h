@@ -32,8 +32,8 @@ int FormatBits(PixelFormat f);
 size_t PaddedRowBytes(PixelFormat f, int width);
 
 // False when a buffer of `pixels` pixels sized by a caller's picture (a
-// bitmap, a decoded picture) is over the limit a test set
-// (testing::LimitPixels).
+// bitmap, a decoded picture, a rendered line of text) is over the limit a
+// test set (testing::LimitPixels).
 bool PixelsAllowed(uint64_t pixels);
 
 // A rectangle of pixels in one storage format. Either owns its pixels

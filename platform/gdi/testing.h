@@ -12,10 +12,10 @@ namespace plat::gdi::testing {
 // before making it does. Off by default: the size is answered.
 void GiveNoCompressedSize(bool on);
 
-// Bitmaps and decoded pictures of more than `pixels` pixels are refused, as
-// when the host has no memory for them: a fuzz run keeps each input cheap
-// while huge declared sizes still reach every check before the allocation.
-// 0 switches it off.
+// Bitmaps, decoded pictures and rendered lines of text of more than
+// `pixels` pixels are refused, as when the host has no memory for them: a fuzz
+// run keeps each input cheap while huge declared sizes still reach every check
+// before the allocation. 0 switches it off.
 void LimitPixels(uint64_t pixels);
 
 }  // namespace plat::gdi::testing
