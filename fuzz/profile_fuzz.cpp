@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kMaxInput = 4096;
 // Keys read every way, and compared before and after each write: each read
 // parses the file, so a file of many keys would cost its square.
-constexpr size_t kMaxRead = 4;
-constexpr size_t kMaxCompared = 4;
+constexpr size_t kMaxRead = 2;
+constexpr size_t kMaxCompared = 3;
 constexpr char kFile[] = "control.ini";
 
 std::string Path() {

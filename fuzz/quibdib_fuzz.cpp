@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "gdi/testing.h"
 #include "quibdib/quibdib.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -17,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> file(data, size);
   quibfuzz::Tail p(file, 2);
   uint8_t command = p.Byte();
-  // Each colour is a cut through the histogram's cube: mostly a few, now
-  // and then the whole table.
-  uint8_t many = p.Byte();
-  int colors = many == 0 ? 256 : many == 1 ? 255 : 1 + many % 4;
+  // Each colour is a cut through the histogram's cube, two walks of the
+  // whole cube for each: up to 16 (the mediancut target takes the whole
+  // table).
+  int colors = 1 + p.Byte() % 16;
   const std::string& dir = quibfuzz::WorkDir();
   {
     std::ofstream out(dir + "/in.bmp", std::ios::binary | std::ios::trunc);
@@ -43,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::RuntimeOptions options = quibfuzz::Platform::Options();
   options.command_line = line;
   quibfuzz::Platform platform(options);
+  // Every pixel is converted, counted, mapped and diffused, several times
+  // over: pictures of at most 8 K pixels (the BMP suite's 127 x 64 fit).
+  plat::gdi::testing::LimitPixels(8192);
   int code = WinMain(HINSTANCE(1), HINSTANCE(), line.data(), SW_HIDE);
   FUZZ_CHECK(code == EXIT_DONE || code == EXIT_FAILED);
   return 0;
