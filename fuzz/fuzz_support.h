@@ -21,7 +21,8 @@ namespace quibfuzz {
   ((cond) ? void(0) : ::quibfuzz::Fail(#cond, __FILE__, __LINE__))
 
 // What the platform gives one input: global and local blocks of at most
-// kMaxBlockBytes, bitmaps and decoded pictures of at most kMaxPixels.
+// kMaxBlockBytes; bitmaps, decoded pictures and lines of text of at most
+// kMaxPixels.
 // Larger requests fail as on a host out of memory, so that a header of any
 // declared size costs no more than the input that carries it.
 constexpr uint32_t kMaxBlockBytes = 256 * 1024;
@@ -87,9 +88,9 @@ HGLOBAL BlockOf(std::span<const uint8_t> bytes);
 
 // Where a packed DIB's bits begin: after its header and colour table, as
 // the header says (the header size, the masks after a 40-byte header of
-// bit fields, biClrUsed or the full table of the bit count). Not limited to the
-// block: a caller that trusts the header computes this pointer too, and the
-// platform must refuse it.
+// bit fields, biClrUsed or the full table of the bit count). Not limited to
+// the block: a caller that trusts the header computes this pointer too, and
+// the platform must refuse it.
 size_t PackedBitsOffset(std::span<const uint8_t> dib);
 
 }  // namespace quibfuzz
