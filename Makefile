@@ -52,10 +52,10 @@ test: test-plain test-asan test-fuzz
 fuzz: build-fuzz
 	@bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-# Only the programs themselves: no tests.
+# Only the programs themselves (and the icon files): no tests.
 build-run: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target quib
+	cmake --build $(BUILD) -j $(JOBS) --target quib quib_icons
 	@if cmake --build $(BUILD) --target help | grep -qw quibdib; then \
 	  cmake --build $(BUILD) -j $(JOBS) --target quibdib; fi
 

@@ -1,7 +1,6 @@
 // The process entry of quibdib. Headless unless the command shows a picture
 // on a display; each argument is quoted into the one command line that
 // WinMain reads, so file names with blanks stay whole.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -10,12 +9,6 @@
 #include "host/host.h"
 
 namespace {
-
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
-}
 
 // An argument as the command line's splitter reads it back.
 std::string Quoted(const char* arg) {
@@ -33,17 +26,15 @@ std::string Quoted(const char* arg) {
 int main(int argc, char** argv) {
   bool shows = argc > 1 && std::strcmp(argv[1], "show") == 0;
   const char* backend = std::getenv("QUIB_BACKEND");
-  bool chosen = backend && *backend;
-  // show needs a display, as the saver does; a scripted run names the
-  // headless backend, which draws once and leaves a snapshot.
-  if (shows && argc == 3 && !chosen && !HasDisplay()) {
-    std::fputs(
-        "quibdib: no display: set DISPLAY, or QUIB_BACKEND=headless for a "
-        "scripted run\n",
-        stderr);
-    return 1;
-  }
-  if (!chosen) setenv("QUIB_BACKEND", shows ? "sdl" : "headless", 1);
+  // show of a file needs a display, as the saver does: unless a backend is
+  // named the platform chooses, and without a display answering it says so
+  // in the saver's line and ends with 1 before any window. A scripted run
+  // names the headless backend, where show draws once and leaves a
+  // snapshot. Every other command line, a wrong show among them, runs
+  // headless.
+  bool needs_display = shows && argc == 3;
+  if (!needs_display && !(backend && *backend))
+    setenv("QUIB_BACKEND", "headless", 1);
   std::vector<std::string> quoted;
   for (int i = 1; i < argc; ++i) quoted.push_back(Quoted(argv[i]));
   std::vector<char*> args{argv[0]};

@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev fonts-dejavu-core
   binutils-mingw-w64-x86-64 cpp
   clang libclang-rt-dev
-  xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils
+  xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils xscreensaver
   man-db desktop-file-utils
 )
 missing=()

@@ -7,8 +7,6 @@
 #include <SDL.h>
 #include <poll.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/end_signal.h"
 #include "backend/sdl_audio.h"
 #include "backend/sdl_hosts.h"
 #include "backend/sdl_input.h"
@@ -34,21 +33,6 @@ bool EnvSet(const char* name) {
 bool EnvOn(const char* name) {
   const char* v = std::getenv(name);
   return v && *v && std::strcmp(v, "0") != 0;
-}
-
-// A hosted saver ends on SIGTERM and SIGINT through the module's own path;
-// a second signal has its usual effect.
-volatile std::sig_atomic_t g_end_signal = 0;
-
-void OnEndSignal(int) { g_end_signal = 1; }
-
-void CatchEndSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGINT, &sa, nullptr);
 }
 
 class Sdl final : public Backend {
@@ -222,7 +206,7 @@ class Sdl final : public Backend {
 
   // A hosted saver's host ends it by a signal or by destroying its window.
   void CheckEnd() {
-    if (hosted_ && !end_sent_ && (g_end_signal || video_->Gone())) {
+    if (hosted_ && !end_sent_ && (EndSignal() || video_->Gone())) {
       end_sent_ = true;
       input_.End();
     }

@@ -1,3 +1,3 @@
 #include "host/host.h"
 
-int main(int argc, char** argv) { return plat::HostMain(argc, argv); }
+int main(int argc, char** argv) { return plat::SaverMain(argc, argv); }

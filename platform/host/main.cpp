@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/backend.h"
+#include "backend/end_signal.h"
 #include "backend/headless.h"
 #include "core/cp1252.h"
 #include "core/linked_resources.h"
@@ -29,22 +30,16 @@ std::string CommandLine(int argc, char** argv) {
   return cp1252::FromUtf8(line);
 }
 
-}  // namespace
-
-int HostMain(int argc, char** argv) {
+// Starts the platform, calls WinMain and stops again. `launch` is the
+// saver's reading of its command line, null for another program.
+int Run(const std::string& cmdline, const Launch* launch) {
   RuntimeOptions options = OptionsFromEnvironment();
-  std::string cmdline = CommandLine(argc, argv);
   options.command_line = cmdline;
-  Launch launch = ReadLaunch(cmdline);
-  if (!launch.warning.empty())
-    std::fprintf(stderr, "quib: %s\n", launch.warning.c_str());
-  if (!launch.error.empty()) {
-    std::fprintf(stderr, "quib: %s\n", launch.error.c_str());
-    return 2;
+  if (launch) {
+    options.saver_mode = launch->mode != LaunchMode::kConfigure;
+    options.hosted = launch->mode == LaunchMode::kHosted;
+    options.host_window = launch->window;
   }
-  options.saver_mode = launch.mode != LaunchMode::kConfigure;
-  options.hosted = launch.mode == LaunchMode::kHosted;
-  options.host_window = launch.window;
   options.resources = LinkedResourceImage();
   options.exit_at_limit = true;
   trace::Open(options.trace_path);
@@ -71,15 +66,63 @@ int HostMain(int argc, char** argv) {
       .Text("cmdline", cmdline)
       .Raw("screen", std::to_string(TheScreen().Width()) + "x" +
                          std::to_string(TheScreen().Height()));
-  // Another quib holding the lock makes this one a second instance.
-  bool first = kernel::AcquireInstanceLock();
+  // The saver of its own and its settings are one instance per settings
+  // directory: another quib holding the lock makes this one a second. A
+  // saver in a host's window is one of several (one a head) and takes no
+  // lock; a directory that cannot be used leaves the saver running without.
+  bool second = false;
+  if (launch && !options.hosted) {
+    std::string why;
+    switch (kernel::AcquireInstanceLock(&why)) {
+      case kernel::InstanceLock::kHeld:
+        break;
+      case kernel::InstanceLock::kOther:
+        second = true;
+        break;
+      case kernel::InstanceLock::kUnusable:
+        std::fprintf(stderr, "quib: %s; running without the instance lock\n",
+                     why.c_str());
+        break;
+    }
+  }
   int code =
-      WinMain(kernel::ModuleInstance(), first ? HINSTANCE(0) : HINSTANCE(2),
+      WinMain(kernel::ModuleInstance(), second ? HINSTANCE(2) : HINSTANCE(0),
               options.command_line.data(), SW_SHOWNORMAL);
   trace::Line("exit").Num("code", code);
   TraceLive();
   StopRuntime();
   trace::Close();
+  return code;
+}
+
+}  // namespace
+
+int HostMain(int argc, char** argv) {
+  return Run(CommandLine(argc, argv), nullptr);
+}
+
+int SaverMain(int argc, char** argv) {
+  std::string cmdline = CommandLine(argc, argv);
+  Launch launch = ReadLaunch(cmdline);
+  // The warning quotes the environment as it is; the error, words of the
+  // command line, which is code page 1252.
+  if (!launch.warning.empty())
+    std::fprintf(stderr, "quib: %s\n", launch.warning.c_str());
+  if (!launch.error.empty()) {
+    std::fprintf(stderr, "quib: %s\n", cp1252::ToUtf8(launch.error).c_str());
+    return 2;
+  }
+  if (launch.mode == LaunchMode::kHelp) {
+    std::fputs(kLaunchUsage, stdout);
+    return 0;
+  }
+  if (launch.mode == LaunchMode::kVersion) {
+    std::printf("quib %s\n", QUIB_VERSION);
+    return 0;
+  }
+  int code = Run(cmdline, &launch);
+  // The host ended the saver by a signal: the process ends by it too.
+  RaiseEndSignal();
   return code;
 }
 

@@ -1,5 +1,5 @@
 // The screen-saver kit: the saver's command-line forms, those of a host
-// that lends the saver a window (XScreenSaver: -root, -window-id,
+// that lends the saver a window (XScreenSaver: --root, --window-id,
 // XSCREENSAVER_WINDOW), and ScreenSaverMode, the module's view of them.
 #include "kits/screensaver.h"
 
@@ -51,6 +51,63 @@ bool WindowNumber(std::string_view text, uint32_t& out) {
   return true;
 }
 
+bool IsSaverWord(std::string_view w) {
+  return Is(w, "/s") || Is(w, "-s") || Is(w, "s");
+}
+
+bool IsRoot(std::string_view w) { return Is(w, "-root") || Is(w, "--root"); }
+
+bool IsWindowId(std::string_view w) {
+  return Is(w, "-window-id") || Is(w, "--window-id");
+}
+
+bool IsHostWord(std::string_view w) {
+  return IsRoot(w) || IsWindowId(w) || Is(w, "--preview");
+}
+
+bool Has(const std::vector<std::string_view>& words,
+         bool (*match)(std::string_view)) {
+  for (std::string_view w : words)
+    if (match(w)) return true;
+  return false;
+}
+
+// A hosted line: every word is the host's or the saver's; the last window
+// named wins.
+void ReadHosted(const std::vector<std::string_view>& words, uint32_t env_window,
+                Launch& l) {
+  bool named = false;
+  uint32_t window = 0;
+  for (size_t i = 0; i < words.size(); ++i) {
+    std::string_view w = words[i];
+    if (IsRoot(w)) {
+      named = true;
+      window = env_window;  // 0: the root window itself
+    } else if (IsWindowId(w)) {
+      if (i + 1 >= words.size() || !WindowNumber(words[i + 1], window)) {
+        l.error = std::string(w) + " wants a window number (decimal or 0x hex)";
+        return;
+      }
+      named = true;
+      ++i;
+    } else if (Is(w, "--preview")) {
+      l.preview = true;
+    } else if (!IsSaverWord(w)) {
+      l.error = "\"" + std::string(w) +
+                "\" is not understood here; a host's window is named by "
+                "--root, --window-id ID or XSCREENSAVER_WINDOW (with "
+                "--preview for its demo window)";
+      return;
+    }
+  }
+  if (!named && !env_window) {
+    l.error = "--preview wants --window-id ID or XSCREENSAVER_WINDOW";
+    return;
+  }
+  l.mode = LaunchMode::kHosted;
+  l.window = named ? window : env_window;
+}
+
 }  // namespace
 
 Launch ReadLaunch(const std::string& cmdline, const char* host_window) {
@@ -60,54 +117,41 @@ Launch ReadLaunch(const std::string& cmdline, const char* host_window) {
     l.warning = std::string("XSCREENSAVER_WINDOW=\"") + host_window +
                 "\" is no window number; it is not used";
 
-  if (Is(cmdline, "/s") || Is(cmdline, "-s") || Is(cmdline, "s")) {
+  if (IsSaverWord(cmdline)) {
     l.mode = env_window ? LaunchMode::kHosted : LaunchMode::kSaver;
     l.window = env_window;
     return l;
   }
   std::vector<std::string_view> words = Words(cmdline);
-  if (words.empty() || !(Is(words[0], "-root") || Is(words[0], "-window-id") ||
-                         Is(words[0], "--preview")))
-    return l;
-
-  bool root = false, given = false;
-  uint32_t window = 0;
-  for (size_t i = 0; i < words.size(); ++i) {
-    std::string_view w = words[i];
-    if (Is(w, "-root") && !root) {
-      root = true;
-    } else if (Is(w, "--preview") && !l.preview) {
-      l.preview = true;
-    } else if (Is(w, "-window-id") && !given) {
-      if (i + 1 >= words.size() || !WindowNumber(words[i + 1], window)) {
-        l.error = "-window-id wants a window number (decimal or 0x hex)";
-        return l;
-      }
-      given = true;
-      ++i;
-    } else {
-      l.error = "\"" + std::string(w) +
-                "\" is not understood here; a host's window is named by "
-                "-root, -window-id ID or --preview";
-      return l;
-    }
+  if (Has(words, [](std::string_view w) { return Is(w, "--help"); })) {
+    l.mode = LaunchMode::kHelp;
+  } else if (Has(words,
+                 [](std::string_view w) { return Is(w, "--version"); })) {
+    l.mode = LaunchMode::kVersion;
+  } else if (Has(words, IsHostWord)) {
+    ReadHosted(words, env_window, l);
   }
-  if (root && given) {
-    l.error = "-root and -window-id name two windows; give one";
-    return l;
-  }
-  if (!root && !given && !env_window) {
-    l.error = "--preview wants -window-id ID or XSCREENSAVER_WINDOW";
-    return l;
-  }
-  l.mode = LaunchMode::kHosted;
-  l.window = given ? window : env_window;  // -root alone: the root window
   return l;
 }
 
 Launch ReadLaunch(const std::string& cmdline) {
   return ReadLaunch(cmdline, std::getenv("XSCREENSAVER_WINDOW"));
 }
+
+const char kLaunchUsage[] =
+    "usage: quib [/s | /c | --help | --version]\n"
+    "       quib --root | --window-id ID [--preview]\n"
+    "\n"
+    "  /s, -s, s         the saver, over every display\n"
+    "  /c, or any other  the settings dialog\n"
+    "  --root            hack mode (XScreenSaver): in XSCREENSAVER_WINDOW's\n"
+    "                    window, else the root window (also -root)\n"
+    "  --window-id ID    hack mode in the X window ID, decimal or 0x hex\n"
+    "                    (also -window-id); the last window named wins\n"
+    "  --preview         a settings program's small demo window\n"
+    "\n"
+    "Hack mode ends on SIGTERM or SIGINT, then by that signal, and when its\n"
+    "window is destroyed (exit code 0). See quib(1).\n";
 
 }  // namespace plat
 

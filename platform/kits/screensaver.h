@@ -12,6 +12,8 @@ enum class LaunchMode : uint8_t {
   kConfigure,  // any other command line: the settings dialog
   kSaver,      // "/s", "-s" or "s": the saver on a screen of its own
   kHosted,     // a window another program owns (an XScreenSaver hack)
+  kHelp,       // --help: the usage on standard output
+  kVersion,    // --version: the version on standard output
 };
 
 struct Launch {
@@ -23,17 +25,26 @@ struct Launch {
 };
 
 // `cmdline` is the whole command line (code page 1252); `host_window` is
-// XSCREENSAVER_WINDOW, or null when it is not set.
-//   "/s", "-s", "s" (whole, any case): the saver; in the window of
+// XSCREENSAVER_WINDOW, or null when it is not set. Words compare without
+// regard to case.
+//   "/s", "-s", "s" (the whole line): the saver; in the window of
 //       XSCREENSAVER_WINDOW when that holds one.
-//   -root: XSCREENSAVER_WINDOW's window, else the root window.
-//   -window-id ID: that window, ID decimal or 0x hex.
-//   --preview: with either of those, or alone with XSCREENSAVER_WINDOW.
-// A line that begins with one of these words and is not one of these forms
-// gives `error` (and kConfigure); anything else configures.
+//   A line with a host's word (-root, --root, -window-id ID,
+//   --window-id ID, --preview) is a hosted one; its words may come in any
+//   order, with the saver's words among them:
+//     -root, --root: XSCREENSAVER_WINDOW's window, else the root window;
+//     -window-id ID, --window-id ID: that window, ID decimal or 0x hex;
+//     the last window named wins; none named: XSCREENSAVER_WINDOW's;
+//     --preview: the host's small demo window.
+//   A hosted line with any other word gives `error` (and kConfigure).
+//   --help or --version anywhere: kHelp or kVersion.
+//   Anything else configures.
 Launch ReadLaunch(const std::string& cmdline, const char* host_window);
 
 // The same with the process's XSCREENSAVER_WINDOW.
 Launch ReadLaunch(const std::string& cmdline);
+
+// What --help prints: the command lines and what each runs.
+extern const char kLaunchUsage[];
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 // One saver at a time: a second saver start while one runs ends at once
-// with 0 and makes no window.
+// with 0 and makes no window. Savers in a host's window (one a head) take
+// no lock, and a settings directory that cannot be used leaves the saver
+// running, said on stderr.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +103,46 @@ TEST(FrameInstance, ASecondSaverEndsAtOnce) {
   EXPECT_EQ(SaverWindows(third).size(), 1u);
   ExpectCleanEnd(third, 0);
   RemoveTree(windir);
+}
+
+TEST(FrameInstance, SaversInAHostsWindowRunBesideAnother) {
+  std::string windir = TempDir();
+  {
+    RunningSaver first(windir);
+    ASSERT_TRUE(first.WaitForWindow());
+    for (const char* form : {"--root", "-s"}) {
+      SCOPED_TRACE(form);
+      QuibRun run;
+      run.args = {form};
+      run.windir = windir;
+      run.env["XSCREENSAVER_WINDOW"] = "0x600008";
+      run.script = "wait 300\nkey SPACE\n";
+      QuibResult r = RunQuib(run);
+      EXPECT_EQ(SaverWindows(r).size(), 1u);
+      EXPECT_GE(SaverDestroyedAt(r), 300);
+      ExpectCleanEnd(r, 0);
+      EXPECT_EQ(r.stderr_text, "");
+    }
+    EXPECT_TRUE(first.StillRunning());
+  }
+  RemoveTree(windir);
+}
+
+TEST(FrameInstance, AnUnusableSettingsDirectoryIsNamed) {
+  std::string dir = TempDir();
+  std::ofstream(dir + "/file") << "not a directory\n";
+  QuibRun run;
+  run.args = {"/s"};
+  run.windir = dir + "/file/quib";
+  run.script = "wait 300\nkey SPACE\n";
+  QuibResult r = RunQuib(run);
+  EXPECT_EQ(SaverWindows(r).size(), 1u);
+  EXPECT_GE(SaverDestroyedAt(r), 300);
+  ExpectCleanEnd(r, 0);
+  EXPECT_EQ(r.stderr_text, "quib: the settings directory \"" + run.windir +
+                               "\" cannot be made (Not a directory); running "
+                               "without the instance lock\n");
+  RemoveTree(dir);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -102,8 +104,10 @@ TEST_F(Modules, ModuleHandlesAndStandInPenWindows) {
 }
 
 TEST_F(Modules, InstanceLockIsHeldOnePerDirectory) {
-  EXPECT_TRUE(plat::kernel::AcquireInstanceLock());
-  EXPECT_TRUE(plat::kernel::AcquireInstanceLock());  // already ours
+  using plat::kernel::InstanceLock;
+  EXPECT_EQ(plat::kernel::AcquireInstanceLock(), InstanceLock::kHeld);
+  EXPECT_EQ(plat::kernel::AcquireInstanceLock(),
+            InstanceLock::kHeld);  // already ours
   // Another holder (a lock on another open file description, as another
   // process has) is refused until this one stops.
   std::string path = WinDir() + "/quib.lock";
@@ -113,9 +117,42 @@ TEST_F(Modules, InstanceLockIsHeldOnePerDirectory) {
   plat::StopRuntime();
   EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
   plat::StartRuntime(options_);
-  EXPECT_FALSE(plat::kernel::AcquireInstanceLock());
+  std::string why = "untouched";
+  EXPECT_EQ(plat::kernel::AcquireInstanceLock(&why), InstanceLock::kOther);
+  EXPECT_EQ(why, "untouched");
   close(fd);
-  EXPECT_TRUE(plat::kernel::AcquireInstanceLock());
+  EXPECT_EQ(plat::kernel::AcquireInstanceLock(), InstanceLock::kHeld);
+}
+
+// A directory that cannot be made, or a lock file in the way, is no other
+// instance: the answer says which and why.
+TEST_F(Modules, UnusableSettingsDirectoryIsNoOtherInstance) {
+  using plat::kernel::InstanceLock;
+  std::string file = WinDir() + "/plain";
+  std::ofstream(file) << "x";
+  mkdir((WinDir() + "/locked").c_str(), 0700);
+  mkdir((WinDir() + "/locked/quib.lock").c_str(), 0700);
+  const struct {
+    std::string dir;
+    const char* why;
+  } cases[] = {
+      {file + "/quib", "\" cannot be made (Not a directory)"},
+      {file, "\" cannot be made (Not a directory)"},
+      {"", "\" cannot be made (No such file or directory)"},
+      {WinDir() + "/locked", "\" takes no lock file (Is a directory)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    plat::StopRuntime();
+    plat::RuntimeOptions o = options_;
+    o.windir = c.dir;
+    plat::StartRuntime(o);
+    std::string why;
+    EXPECT_EQ(plat::kernel::AcquireInstanceLock(&why), InstanceLock::kUnusable);
+    EXPECT_EQ(why, "the settings directory \"" + c.dir + c.why);
+  }
+  plat::StopRuntime();
+  plat::StartRuntime(options_);
 }
 
 // The settings directory: QUIB_WINDIR, else $XDG_CONFIG_HOME/quib, else the

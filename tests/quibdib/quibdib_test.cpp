@@ -541,8 +541,9 @@ TEST_F(QuibdibTest, ShowWithoutADisplayOrAPictureOpensNothing) {
   quibtest::QuibResult r = quibtest::RunQuib(run);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.stderr_text,
-            "quibdib: no display: set DISPLAY, or QUIB_BACKEND=headless for "
+            "quib: no display: set DISPLAY, or QUIB_BACKEND=headless for "
             "a scripted run\n");
+  EXPECT_TRUE(r.Events("window-create").empty());
 
   for (const std::string& file :
        {Path("missing.bmp"), Make("text.bmp", "no picture")}) {

@@ -109,9 +109,10 @@ lens_shown() {
   return 1
 }
 
-# clean_end WHAT TRACE: exit code 0 and nothing left.
+# clean_end WHAT TRACE [CODE]: exit code CODE (default 0; 128 + N for an
+# end by signal N) and nothing left.
 clean_end() {
-  [ "$code" = 0 ] || fail "$1: exit code $code, not 0"
+  [ "$code" = "${3:-0}" ] || fail "$1: exit code $code, not ${3:-0}"
   grep -q ' live objects=0 ' "$2" || {
     fail "$1: not everything freed"
     show_log "$2"
@@ -195,7 +196,7 @@ else
     lens_shown "hosted, resized" "$host_id"
     kill -TERM "$quib_pid"
     wait_exit 10
-    clean_end "hosted, SIGTERM" "$QUIB_TRACE"
+    clean_end "hosted, SIGTERM" "$QUIB_TRACE" 143
   fi
   stop_quib
 
@@ -225,7 +226,7 @@ if wait_for window-create "$QUIB_TRACE" 10; then
   "$probe" grabbed && fail "root: the saver holds the keyboard"
   kill -INT "$quib_pid"
   wait_exit 10
-  clean_end "root, SIGINT" "$QUIB_TRACE"
+  clean_end "root, SIGINT" "$QUIB_TRACE" 130
 else
   fail "root: the saver did not start"
   show_log "$QUIB_TRACE"
@@ -243,7 +244,7 @@ if start_host 100x75; then
     lens_shown preview "$host_id"
     kill -TERM "$quib_pid"
     wait_exit 10
-    clean_end "preview" "$QUIB_TRACE"
+    clean_end "preview" "$QUIB_TRACE" 143
   else
     fail "preview: the saver did not start"
     show_log "$QUIB_TRACE"

@@ -1,5 +1,6 @@
-// How the host started the saver: the saver's own forms, the forms of a
-// host that lends it a window (XScreenSaver's), and their errors; the
+// How the host started the saver: the saver's own forms, those of a host
+// that lends it a window (what XScreenSaver's daemon and its settings tool
+// send), --help and --version, and the lines that cannot be read; the
 // module's mode follows the same reading.
 #include <gtest/gtest.h>
 
@@ -22,20 +23,43 @@ TEST(Launch, FormsAndTheirWindows) {
       {"S", "", LaunchMode::kSaver, 0, false},
       {"-S", "0x2a", LaunchMode::kHosted, 42, false},
       {"/s", "123", LaunchMode::kHosted, 123, false},
+      // the daemon: the line's -root becomes --root, in its own window
+      {"--root", "0x600008", LaunchMode::kHosted, 0x600008, false},
+      {"--root", nullptr, LaunchMode::kHosted, 0, false},
       {"-root", nullptr, LaunchMode::kHosted, 0, false},
       {"-root", "0x400001", LaunchMode::kHosted, 0x400001, false},
+      // the settings tool's preview: --window-id ID appended
+      {"--root --window-id 0x401D7C", "0x600008", LaunchMode::kHosted, 0x401D7C,
+       false},
+      {"-root --window-id 4201852", nullptr, LaunchMode::kHosted, 4201852,
+       false},
+      {"-s --window-id 0x2b", "0x10", LaunchMode::kHosted, 0x2b, false},
+      {"--window-id 9 /S", nullptr, LaunchMode::kHosted, 9, false},
       {"-window-id 77", "0x10", LaunchMode::kHosted, 77, false},
       {"-window-id 0XfF", nullptr, LaunchMode::kHosted, 255, false},
+      // the last window named wins
+      {"--window-id 5 --window-id 6", nullptr, LaunchMode::kHosted, 6, false},
+      {"--window-id 5 --root", "0x30", LaunchMode::kHosted, 0x30, false},
+      {"--window-id 5 -root", nullptr, LaunchMode::kHosted, 0, false},
+      {"-root -root", nullptr, LaunchMode::kHosted, 0, false},
       {"-window-id   0x1fffffff  --preview", nullptr, LaunchMode::kHosted,
        0x1fffffff, true},
       {"--preview -window-id 5", nullptr, LaunchMode::kHosted, 5, true},
       {"--preview", "9", LaunchMode::kHosted, 9, true},
+      {"-s --preview", "9", LaunchMode::kHosted, 9, true},
       {"-ROOT --Preview", nullptr, LaunchMode::kHosted, 0, true},
-      // the saver's forms are whole lines; the rest configures
-      {"/s -root", "9", LaunchMode::kConfigure, 0, false},
+      // no host's word: the saver's forms are whole lines, the rest configures
+      {"/s -s", "9", LaunchMode::kConfigure, 0, false},
+      {"/s ", "9", LaunchMode::kConfigure, 0, false},
       {"/c", "9", LaunchMode::kConfigure, 0, false},
       {"", "9", LaunchMode::kConfigure, 0, false},
-      {"-fps -root", nullptr, LaunchMode::kConfigure, 0, false},
+      {"-fps", nullptr, LaunchMode::kConfigure, 0, false},
+      {"--rooted -window", nullptr, LaunchMode::kConfigure, 0, false},
+      // no host passes these
+      {"--help", "9", LaunchMode::kHelp, 0, false},
+      {"--root --HELP", nullptr, LaunchMode::kHelp, 0, false},
+      {"--version", nullptr, LaunchMode::kVersion, 0, false},
+      {"/c --version junk", nullptr, LaunchMode::kVersion, 0, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " / " + (c.env ? c.env : "unset"));
@@ -55,23 +79,29 @@ TEST(Launch, MalformedHostedLinesAreRefused) {
     const char* error;
   } cases[] = {
       {"-window-id", nullptr, "-window-id wants a window number"},
+      {"--window-id", "9", "--window-id wants a window number"},
       {"-window-id 0", nullptr, "-window-id wants a window number"},
       {"-window-id 0x", nullptr, "-window-id wants a window number"},
       {"-window-id 12ab", nullptr, "-window-id wants a window number"},
       {"-window-id -5", nullptr, "-window-id wants a window number"},
       {"-window-id 4294967296", nullptr, "-window-id wants a window number"},
       {"-window-id 0x100000000", nullptr, "-window-id wants a window number"},
-      {"-root -window-id 5", nullptr, "-root and -window-id name two"},
-      {"-window-id 5 -window-id 6", nullptr, "\"-window-id\" is not"},
-      {"-root -root", nullptr, "\"-root\" is not understood"},
-      {"-root /s", nullptr, "\"/s\" is not understood"},
-      {"--preview", nullptr, "--preview wants -window-id ID"},
-      {"--preview", "junk", "--preview wants -window-id ID"},
+      {"--window-id --root", nullptr, "--window-id wants a window number"},
+      {"--root --window-id 5 -window-id", nullptr,
+       "-window-id wants a window number"},
+      {"-fps --root", "9", "\"-fps\" is not understood here"},
+      {"--root -fps", "9", "\"-fps\" is not understood here"},
+      {"/c --window-id 5", nullptr, "\"/c\" is not understood here"},
+      {"--root --window-id 5 x", nullptr, "\"x\" is not understood here"},
+      {"--preview", nullptr, "--preview wants --window-id ID"},
+      {"--preview /s", nullptr, "--preview wants --window-id ID"},
+      {"--preview", "junk", "--preview wants --window-id ID"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     plat::Launch l = plat::ReadLaunch(c.line, c.env);
     EXPECT_EQ(l.mode, LaunchMode::kConfigure);
+    EXPECT_EQ(l.window, 0u);
     EXPECT_EQ(l.error.rfind(c.error, 0), 0u) << l.error;
   }
 }
@@ -84,7 +114,7 @@ TEST(Launch, UnreadableHostWindowIsNamed) {
     EXPECT_EQ(l.mode, LaunchMode::kSaver);
     EXPECT_NE(l.warning.find(std::string("XSCREENSAVER_WINDOW=\"") + env),
               std::string::npos);
-    l = plat::ReadLaunch("-root", env);
+    l = plat::ReadLaunch("--root", env);
     EXPECT_EQ(l.mode, LaunchMode::kHosted);
     EXPECT_EQ(l.window, 0u);
   }
@@ -95,8 +125,10 @@ TEST(Launch, TheModuleSeesTheSameModes) {
   EXPECT_EQ(ScreenSaverMode(nullptr), SSM_CONFIGURE);
   EXPECT_EQ(ScreenSaverMode("/c"), SSM_CONFIGURE);
   EXPECT_EQ(ScreenSaverMode("-window-id"), SSM_CONFIGURE);
+  EXPECT_EQ(ScreenSaverMode("--help"), SSM_CONFIGURE);
   EXPECT_EQ(ScreenSaverMode("/S"), SSM_SAVER);
   EXPECT_EQ(ScreenSaverMode("-root"), SSM_HOSTED);
+  EXPECT_EQ(ScreenSaverMode("--root --window-id 0x401D7C"), SSM_HOSTED);
   EXPECT_EQ(ScreenSaverMode("-window-id 0x20"), SSM_HOSTED);
   setenv("XSCREENSAVER_WINDOW", "0x20", 1);
   EXPECT_EQ(ScreenSaverMode("s"), SSM_HOSTED);
