@@ -173,12 +173,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string first = sections.empty() ? "Quib" : sections.front();
   std::string last = sections.empty() ? "Quib" : sections.back();
   std::vector<std::string> keys = Names(first.c_str());
+  // The keys of the first sections (a file of empty sections would cost a
+  // list for each).
   size_t read = 0;
-  for (const std::string& sec : sections) {
-    if (read >= kMaxRead) break;
-    for (const std::string& key : Names(sec.c_str()))
-      if (read++ < kMaxRead) ReadEveryWay(sec, key);
-  }
+  for (size_t i = 0; i < sections.size() && i < kMaxCompared; ++i)
+    for (const std::string& key : Names(sections[i].c_str()))
+      if (read++ < kMaxRead) ReadEveryWay(sections[i], key);
   // One write an input (each costs a new file, flushed and renamed), its
   // kind chosen by the file's length.
   switch (size % 4) {
