@@ -9,7 +9,9 @@ packages=(
   binutils-mingw-w64-x86-64 cpp
   clang libclang-rt-dev
   xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils xscreensaver
+  openbox xfwm4
   man-db desktop-file-utils
+  pulseaudio pulseaudio-utils dbus-x11
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -26,6 +26,9 @@ enum class InputKind : uint8_t {
   FocusGained,
   EndRequest,  // the host ends the program (a signal, its window gone): the
                // top-level window is closed as if it had closed itself
+  HostMoved,   // the host (its window manager) moved or sized a top-level
+               // window's host window: `window` is now at x, y, width x height
+  HostActivated,  // the host gave the focus to `window`'s host window
 };
 
 enum class MouseButton : uint8_t { Left, Right, Middle };
@@ -36,6 +39,8 @@ struct InputEvent {
   uint8_t ch = 0;   // key downs: the code page 1252 character typed, or 0
   MouseButton button = MouseButton::Left;
   int x = 0, y = 0;  // pointer position on the screen (moves and buttons)
+  int width = 0, height = 0;  // HostMoved: the window's new size
+  uint16_t window = 0;        // HostMoved, HostActivated: the window's handle
 };
 
 // Implemented by USER: puts one host event into the platform's queue.

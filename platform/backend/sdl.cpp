@@ -18,6 +18,8 @@
 #include "backend/sdl_audio.h"
 #include "backend/sdl_hosts.h"
 #include "backend/sdl_input.h"
+#include "backend/sdl_lock.h"
+#include "backend/sdl_session.h"
 #include "backend/sdl_video.h"
 #include "core/runtime.h"
 #include "core/screen.h"
@@ -38,7 +40,10 @@ bool EnvOn(const char* name) {
 class Sdl final : public Backend {
  public:
   ~Sdl() override {
-    audio_.Close();
+    // A device that hangs keeps SDL's audio state: quitting SDL as a whole
+    // would wait for it.
+    bool audio_ended = audio_.Quit();
+    lock_.Release();
     // Once a host's window is gone, SDL's display connection still holds
     // requests to it (wake-ups sent to the window), whose errors SDL would
     // end the process with at its quit: the process ends now anyway, and
@@ -46,7 +51,15 @@ class Sdl final : public Backend {
     bool gone = video_ && video_->Gone();
     hosts_.reset();
     video_.reset();
-    if (!gone) SDL_Quit();
+    // The pointer goes back where it was before the saver moved it, once
+    // the window is gone: SDL puts it back into a window it takes down.
+    if (restore_pointer_) SDL_WarpMouseGlobal(pointer_x_, pointer_y_);
+    if (gone) return;
+    if (audio_ended) {
+      SDL_Quit();
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
   }
 
   // Opens the window; false (and nothing left open) when the host has no
@@ -77,9 +90,14 @@ class Sdl final : public Backend {
     if (hosted_) {
       CatchEndSignals();
     } else if (o.saver_mode) {
+      // Under a window manager the saver holds keyboard and pointer,
+      // focus and the top of the stack for as long as it runs.
+      locked_ = !setup.windowed && lock_.Open(video_->Window());
       // The platform's pointer starts at the centre of the screen; the
       // host's is put there too, so the first move the saver sees measures
       // from where the pointer really is.
+      SDL_GetGlobalMouseState(&pointer_x_, &pointer_y_);
+      restore_pointer_ = true;
       WarpPointer(TheScreen().Width() / 2, TheScreen().Height() / 2);
     }
     return true;
@@ -132,22 +150,20 @@ class Sdl final : public Backend {
     Present(TheScreen());
     uint64_t begin = SDL_GetTicks64();
     uint64_t length = clip.DurationMs();
+    // The audio thread plays it; the device is waited for no longer than
+    // the sound's length and its latency.
     audio_.Start(clip);
-    uint64_t tail = audio_.TailMs();
     // Input that arrives meanwhile goes into the queue; what would run the
     // module's code (activation, close requests) waits for the end.
     input_.BeginSound();
     for (;;) {
       uint64_t now = SDL_GetTicks64();
-      bool played = audio_.Played(now);
-      if (now - begin >= length && played) break;
-      if (now - begin >= length + tail + 2000) break;  // a device that hangs
+      if (now - begin >= length && audio_.Played()) break;
       if (end_sent_) break;  // the host ends the program: no need to wait
       uint64_t left = now - begin < length ? length - (now - begin) : 10;
       WaitEvents(static_cast<int>(
           std::min<uint64_t>(std::max<uint64_t>(left, 1), 20)));
     }
-    audio_.Close();
     input_.EndSound();
   }
 
@@ -185,7 +201,17 @@ class Sdl final : public Backend {
       return;
     }
     video_->Handle(e);
-    if (!hosted_) input_.Handle(e, video_->View());
+    if (hosted_) return;
+    if (locked_) {
+      lock_.Handle(e);
+      // The platform's windows are active while the keyboard is held,
+      // whatever SDL thinks of the focus.
+      if (e.type == SDL_WINDOWEVENT &&
+          (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+           e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+        return;
+    }
+    input_.Handle(e, video_->View());
   }
 
   // Delivers the host events waiting now.
@@ -193,12 +219,21 @@ class Sdl final : public Backend {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     input_.FlushKey();
+    if (hosts_)
+      for (const InputEvent& h : hosts_->TakeHostInput()) input_.Forward(h);
     int x = 0, y = 0;
     if (hosts_ && hosts_->PointerMoved(x, y)) {
       // A move the host did not report, as one that it did.
       SDL_Event m{};
       m.type = SDL_MOUSEMOTION;
       input_.Handle(m, PixelRect{x, y, x + 1, y + 1});
+    }
+    if (locked_) {
+      lock_.Keep();
+      if (lock_.Held() != told_held_) {
+        told_held_ = lock_.Held();
+        input_.Focus(told_held_);
+      }
     }
     last_drain_ = SDL_GetTicks64();
     CheckEnd();
@@ -218,6 +253,8 @@ class Sdl final : public Backend {
   void WaitEvents(int timeout_ms) {
     // A drag is followed by asking where the pointer is.
     if (hosts_ && hosts_->ButtonHeld()) timeout_ms = std::min(timeout_ms, 15);
+    if (hosts_ && hosts_->Settling()) timeout_ms = std::min(timeout_ms, 100);
+    if (locked_) timeout_ms = std::min(timeout_ms, lock_.WaitMs());
     if (event_fd_ >= 0) {
       pollfd p{event_fd_, POLLIN, 0};
       if (video_->EventsWaiting() || ::poll(&p, 1, timeout_ms) > 0) {
@@ -243,6 +280,11 @@ class Sdl final : public Backend {
   std::unique_ptr<sdl::Hosts> hosts_;  // instead of video_ for the settings
   sdl::Input input_;
   sdl::Audio audio_;
+  sdl::Lock lock_;
+  bool locked_ = false;
+  bool told_held_ = true;  // what the platform believes of the keyboard
+  bool restore_pointer_ = false;
+  int pointer_x_ = 0, pointer_y_ = 0;  // where the saver found the pointer
   uint64_t start_ = 0, last_drain_ = 0;
   int event_fd_ = -1;
   bool hosted_ = false;
@@ -276,6 +318,8 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+  // Alt+Tab reaches the saver as keys; SDL would minimise its window.
+  SDL_SetHint(SDL_HINT_ALLOW_ALT_TAB_WHILE_GRABBED, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "Quib");
   // With no display named SDL finds none either, and the libraries under it
@@ -285,6 +329,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
     NoDisplay(options, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
+  sdl::NoSessionBusLaunch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     NoDisplay(options, SDL_GetError());
     return nullptr;

@@ -21,6 +21,9 @@ namespace {
 constexpr uint64_t kOwnFocusMs = 500;
 // Keys the host replays to a window that gained the focus come at once.
 constexpr uint32_t kReplayedKeysMs = 10;
+// A host window is where its window manager put it once no move of the
+// platform's has been made for this long.
+constexpr uint64_t kSettleMs = 300;
 
 // Where the pointer is on the desktop now, asked of the X server: SDL's
 // own answer may be that of an earlier event, and the event's window may
@@ -121,16 +124,20 @@ bool Hosts::Make(Host& h, SDL_Window* owner) {
     return false;
   }
   if (owner && !t.popup_menu) SDL_SetWindowModalFor(h.window, owner);
+  h.placed_at = SDL_GetTicks64();
   return true;
 }
 
 void Hosts::Place(Host& h, const TopWindow& t) {
   const TopWindow& was = h.top;
-  if (t.left != was.left || t.top != was.top)
+  if (t.left != was.left || t.top != was.top) {
     SDL_SetWindowPosition(h.window, t.left + origin_x_, t.top + origin_y_);
+    h.placed_at = SDL_GetTicks64();
+  }
   if (t.right - t.left != was.right - was.left ||
       t.bottom - t.top != was.bottom - was.top) {
     SDL_SetWindowSize(h.window, t.right - t.left, t.bottom - t.top);
+    h.placed_at = SDL_GetTicks64();
     if (h.texture) SDL_DestroyTexture(h.texture);
     h.texture = nullptr;
     h.full = true;
@@ -244,6 +251,8 @@ void Hosts::Present(Screen& screen) {
     if (SDL_GetKeyboardFocus() != h->window) {
       SDL_SetWindowInputFocus(h->window);
       focus_moved_at_ = SDL_GetTicks64();
+      if (focus_asked_.size() >= 8) focus_asked_.erase(focus_asked_.begin());
+      focus_asked_.push_back({SDL_GetWindowID(h->window), focus_moved_at_});
     }
   }
 }
@@ -252,8 +261,13 @@ void Hosts::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED:
+          if (Host* h = FindWindow(e.window.windowID)) h->moved = true;
+          return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          if (Host* h = FindWindow(e.window.windowID)) h->moved = true;
+          [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
           if (Host* h = FindWindow(e.window.windowID)) {
             h->redraw = true;
@@ -320,6 +334,22 @@ bool Hosts::OwnFocusMove(const SDL_Event& e) {
     return true;
   if (e.type != SDL_WINDOWEVENT) return false;
   if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+    // The window manager gave the focus to a window that the platform did
+    // not make active: the platform makes it active (or, if it is
+    // disabled, its modal popup, where the focus then goes back to).
+    Host* h = FindWindow(e.window.windowID);
+    uint64_t now = SDL_GetTicks64();
+    bool asked = false;
+    for (const FocusAsk& a : focus_asked_)
+      asked =
+          asked || (a.window == e.window.windowID && now - a.at < kOwnFocusMs);
+    if (h && !h->top.active && !asked) {
+      InputEvent a;
+      a.kind = InputKind::HostActivated;
+      a.window = h->top.id;
+      host_input_.push_back(a);
+      refocus_ = true;
+    }
     if (focus_ours_) {
       quiet_until_ = e.window.timestamp + kReplayedKeysMs;
       return true;
@@ -338,6 +368,52 @@ bool Hosts::OwnFocusMove(const SDL_Event& e) {
   if (SDL_GetTicks64() - focus_moved_at_ < kOwnFocusMs && !hosts_.empty())
     return true;
   focus_ours_ = false;
+  return false;
+}
+
+std::vector<InputEvent> Hosts::TakeHostInput() {
+  uint64_t now = SDL_GetTicks64();
+  for (auto& h : hosts_) {
+    if (!h->moved || now - h->placed_at < kSettleMs) continue;
+    h->moved = false;
+    int x = 0, y = 0, w = 0, ht = 0;
+    SDL_GetWindowPosition(h->window, &x, &y);
+    SDL_GetWindowSize(h->window, &w, &ht);
+    x -= origin_x_;
+    y -= origin_y_;
+    TopWindow& t = h->top;
+    if (x == t.left && y == t.top && w == t.right - t.left &&
+        ht == t.bottom - t.top)
+      continue;
+    if (w <= 0 || ht <= 0) continue;
+    // The platform hears of it as the host sees it now; its answer comes
+    // back through Follow, which then has nothing to move.
+    if (w != t.right - t.left || ht != t.bottom - t.top) {
+      if (h->texture) SDL_DestroyTexture(h->texture);
+      h->texture = nullptr;
+      h->full = true;
+    }
+    t.left = x;
+    t.top = y;
+    t.right = x + w;
+    t.bottom = y + ht;
+    InputEvent m;
+    m.kind = InputKind::HostMoved;
+    m.window = t.id;
+    m.x = x;
+    m.y = y;
+    m.width = w;
+    m.height = ht;
+    host_input_.push_back(m);
+  }
+  std::vector<InputEvent> out;
+  out.swap(host_input_);
+  return out;
+}
+
+bool Hosts::Settling() const {
+  for (const auto& h : hosts_)
+    if (h->moved) return true;
   return false;
 }
 

@@ -43,6 +43,13 @@ class Hosts {
   // the host replays after such a move.
   bool OwnFocusMove(const SDL_Event& e);
 
+  // What the host did to the windows on its own since the last call: a
+  // host window that its window manager moved or sized (once it has kept
+  // still a while: the echoes of the platform's own moves come late), one
+  // that it gave the focus. Settling is true while a move may still come.
+  std::vector<InputEvent> TakeHostInput();
+  bool Settling() const;
+
   // While a button is held (a drag may move a host window under the
   // pointer, and the host reports no motion then), where the pointer went
   // since it was last seen; false when it did not move.
@@ -61,6 +68,8 @@ class Hosts {
     SDL_Texture* texture = nullptr;
     int texture_w = 0, texture_h = 0;
     bool shown = false, full = true, redraw = false;
+    bool moved = false;      // the host reported a move or a new size
+    uint64_t placed_at = 0;  // when the platform last placed it
     ~Host();
   };
   Host* FindWindow(uint32_t window_id) const;
@@ -76,6 +85,12 @@ class Hosts {
   bool refocus_ = false;     // the active window changed
   bool focus_ours_ = false;  // the platform was told it has the focus
   uint64_t focus_moved_at_ = 0;
+  struct FocusAsk {
+    uint32_t window;
+    uint64_t at;
+  };
+  std::vector<FocusAsk> focus_asked_;  // the platform's last focus moves
+  std::vector<InputEvent> host_input_;
   uint32_t quiet_until_ = 0;  // keys replayed by a focus move end here
   mutable int seen_x_ = -1, seen_y_ = -1;  // the pointer as last delivered
   bool pointer_visible_ = true;

@@ -124,6 +124,7 @@ void Input::ReleaseAltGrCtrl() {
 // character travels with its key.
 void Input::Key(const SDL_KeyboardEvent& e) {
   FlushKey();
+  drop_text_ = false;
   if (IsAltGr(e.keysym) && e.type == SDL_KEYDOWN) HoldAltGrCtrl();
   uint16_t vk = VirtualKey(e.keysym);
   InputEvent k;
@@ -135,6 +136,12 @@ void Input::Key(const SDL_KeyboardEvent& e) {
     return;
   }
   if (!vk) return;
+  if (TypesNothing(e.keysym)) {
+    // Its text, which the host sends next, is dropped too.
+    Deliver(k);
+    drop_text_ = true;
+    return;
+  }
   k.ch = ControlChar(e.keysym, vk);
   if (k.ch) {
     Deliver(k);
@@ -146,6 +153,10 @@ void Input::Key(const SDL_KeyboardEvent& e) {
 }
 
 void Input::Text(const char* utf8) {
+  if (drop_text_) {
+    drop_text_ = false;
+    return;
+  }
   std::string ansi = cp1252::FromUtf8(utf8);
   size_t i = 0;
   if (key_pending_ && !ansi.empty()) {

@@ -21,6 +21,14 @@ class Input {
   // Delivers a key down that still waits for its text.
   void FlushKey();
 
+  // The platform's windows gain or lose the keyboard.
+  void Focus(bool gained) {
+    DeliverKind(gained ? InputKind::FocusGained : InputKind::FocusLost);
+  }
+
+  // What the host did to the windows itself (moved one, activated one).
+  void Forward(const InputEvent& e) { Deliver(e); }
+
   // The host ends the program: the module's window is to close.
   void End() { DeliverKind(InputKind::EndRequest); }
 
@@ -54,6 +62,7 @@ class Input {
   bool delivered_ = false;
   bool key_pending_ = false;
   bool altgr_ctrl_ = false;  // the Ctrl that AltGr pressed for the platform
+  bool drop_text_ = false;   // the text of a key that types nothing
   InputEvent pending_key_;
   SDL_Keysym pending_keysym_{};
   std::deque<Point> warps_;

@@ -131,4 +131,6 @@ bool TypedUnderAltGr(const SDL_Keysym& key, uint8_t ch) {
   return true;
 }
 
+bool TypesNothing(const SDL_Keysym& key) { return (key.mod & KMOD_GUI) != 0; }
+
 }  // namespace plat::sdl

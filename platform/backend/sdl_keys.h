@@ -16,6 +16,10 @@ uint16_t VirtualKey(const SDL_Keysym& key);
 // for it: control characters and Ctrl+letter; 0 otherwise.
 uint8_t ControlChar(const SDL_Keysym& key, uint16_t vk);
 
+// A key pressed with Super (the window manager's modifier; the platform's
+// keyboards have none) types no character: it still arrives as a key.
+bool TypesNothing(const SDL_Keysym& key);
+
 // AltGr is Ctrl and Alt held together on the platform's keyboards: these
 // two keys, pressed in this order. The host's mode switch is AltGr; a right
 // Alt may be one, which shows when a key pressed under it (and under no

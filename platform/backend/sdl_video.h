@@ -38,6 +38,8 @@ class Video {
   // The host's window is no more: nothing is drawn from now on.
   bool Gone() const { return gone_; }
 
+  SDL_Window* Window() const { return window_; }
+
   // The part of the screen the window shows.
   const PixelRect& View() const { return view_; }
 
@@ -56,7 +58,8 @@ class Video {
   bool Fail(const char* what);
   bool MakeTexture(const Screen& screen);
   uint64_t UploadTexture(Screen& screen, const std::vector<PixelRect>& dirty);
-  uint64_t DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty);
+  uint64_t DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty,
+                       const std::vector<PixelRect>& changed);
   void PrintStats();
 
   VideoSetup setup_;

@@ -6,7 +6,9 @@
 
 #include "backend/backend.h"
 #include "core/runtime.h"
+#include "core/trace.h"
 #include "user/user_internal.h"
+#include "user/window_internal.h"
 
 namespace plat::user {
 namespace {
@@ -120,6 +122,15 @@ HWND CommandTarget(HWND h) {
   if (!Get(h) || !InputBlocked(h)) return h;
   h = GetLastActivePopup(TopLevelOf(h));
   return Get(h) && !InputBlocked(h) ? h : HWND();
+}
+
+// The host gives the keyboard to another program, or back: every frame
+// is drawn again as it now looks.
+void SetHostFocus(bool on) {
+  if (g_state.host_focus == on) return;
+  g_state.host_focus = on;
+  for (HWND h : TopLevel())
+    if (Window* w = Get(h)) DrawFrame(*w);
 }
 
 // Activation without the refusal a window may answer: used when the
@@ -424,12 +435,37 @@ void DeliverInput(const InputEvent& e) {
       return;
     }
     case InputKind::FocusLost:
+      SetHostFocus(false);
       if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
       return;
     case InputKind::FocusGained: {
+      SetHostFocus(true);
       HWND target = s.active;
       if (!target) target = NextActive(HWND());
       if (target) ActivateWindow(target, WA_ACTIVE);
+      return;
+    }
+    case InputKind::HostMoved: {
+      HWND h(e.window);
+      Window* w = Get(h);
+      if (!w || (w->style & WS_CHILD) || w->destroying) return;
+      Rect r = ScreenRect(*w);
+      if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
+          r.bottom - r.top == e.height)
+        return;
+      {
+        trace::Line line("host-moved");
+        line.Num("hwnd", h.value);
+        TraceRect(line, {e.x, e.y, e.x + e.width, e.y + e.height});
+      }
+      SetWindowPos(h, HWND(), e.x, e.y, e.width, e.height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
+    case InputKind::HostActivated: {
+      // A disabled window's modal popup takes the activation for it.
+      HWND h = CommandTarget(HWND(e.window));
+      if (Get(h) && h != s.active) ActivateWindow(h, WA_ACTIVE);
       return;
     }
   }

@@ -186,7 +186,7 @@ void DrawFrame(Window& w) {
   // The frame only: the client area is the window's own.
   Subtract(vis, cr);
   if (vis.empty()) return;
-  bool active = w.nc_active;
+  bool active = w.nc_active && S().host_focus;
   COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
   Rect r = wr;
   bool dlgframe = (w.exstyle & WS_EX_DLGMODALFRAME) ||

@@ -185,6 +185,9 @@ struct State {
   uint32_t tick_ms = 55;
   HWND focus, active, capture;
   bool app_active = false;
+  // False while another program of the host has the keyboard: no frame
+  // is drawn active then, whatever its window answered.
+  bool host_focus = true;
   int cursor_x = 0, cursor_y = 0;
   HCURSOR cursor;
   int cursor_count = 0;  // ShowCursor counter: visible while >= 0

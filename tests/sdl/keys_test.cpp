@@ -94,3 +94,12 @@ TEST(SdlKeys, AltGrByModeSwitchOrByTheCharacterTyped) {
 }
 
 }  // namespace
+
+// Super belongs to the window manager: Super+D is a key, not a "d".
+TEST(SdlKeys, SuperTypesNothing) {
+  EXPECT_TRUE(plat::sdl::TypesNothing(Key(SDLK_d, SDL_SCANCODE_D, KMOD_LGUI)));
+  EXPECT_TRUE(plat::sdl::TypesNothing(
+      Key(SDLK_d, SDL_SCANCODE_D, KMOD_RGUI | KMOD_LSHIFT)));
+  EXPECT_FALSE(plat::sdl::TypesNothing(Key(SDLK_d, SDL_SCANCODE_D)));
+  EXPECT_FALSE(plat::sdl::TypesNothing(Key(SDLK_d, SDL_SCANCODE_D, KMOD_RALT)));
+}

@@ -4,20 +4,34 @@
 //                             2 while it is cut (or not there yet), 1 when
 //                             picture shows where no lens can be
 //   probe samples RAW WAV     the disk-audio file RAW holds the samples of
-//                             WAV's data chunk, whole and in order
+//                             WAV's data chunk (8 bits) as the 16-bit
+//                             signed ones the device plays, whole and in
+//                             order
 //   probe close WINDOW        sends the window manager's close request
 //                             (WM_DELETE_WINDOW) to an X window
 //   probe state WINDOW        prints the states the window asks the window
 //                             manager for (_NET_WM_STATE), one a line
 //   probe grabbed             exit 0 when another client holds the keyboard
+//                             and the pointer
+//   probe wmstate WINDOW      prints the window's WM_STATE: Normal, Iconic,
+//                             Withdrawn, or none
 //   probe cursor              exit 0 when the pointer shows no pixel (it is
 //                             hidden), 1 when it shows
 //   probe window WxH          makes a window of that size, prints its id,
 //                             keeps it until stdin ends ("resize WxH" lines
 //                             resize it)
+//   probe hold SECONDS        holds the keyboard that long (as a window
+//                             manager's menu does), saying "held" once it
+//                             does
+//   probe keys NAME           makes a window titled NAME for a window
+//                             manager to place and focus, prints its id,
+//                             then "key SYM" for each key it receives, until
+//                             it is ended
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -152,9 +166,12 @@ int Samples(const char* raw_path, const char* wav_path) {
     uint32_t size = Le32(&wav[i + 4]);
     if (size > wav.size() - i - 8) break;
     if (std::memcmp(&wav[i], "data", 4) == 0) {
-      auto begin = wav.begin() + static_cast<long>(i + 8);
-      auto end = begin + size;
-      auto at = std::search(raw.begin(), raw.end(), begin, end);
+      std::vector<uint8_t> want;
+      for (uint32_t k = 0; k < size; ++k) {
+        want.push_back(0);
+        want.push_back(static_cast<uint8_t>(wav[i + 8 + k] - 128));
+      }
+      auto at = std::search(raw.begin(), raw.end(), want.begin(), want.end());
       if (size == 0 || at == raw.end()) {
         std::printf("samples: the %u samples are not in %s (%zu bytes)\n", size,
                     raw_path, raw.size());
@@ -231,13 +248,49 @@ int Grabbed() {
     std::fprintf(stderr, "grabbed: no display\n");
     return 2;
   }
-  int r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
-                        GrabModeAsync, CurrentTime);
-  if (r == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  ::Window root = DefaultRootWindow(d);
+  int k =
+      XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (k == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  int p = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync,
+                       GrabModeAsync, None, None, CurrentTime);
+  if (p == GrabSuccess) XUngrabPointer(d, CurrentTime);
   XSync(d, False);
   XCloseDisplay(d);
-  std::printf("grabbed: %s\n", r == AlreadyGrabbed ? "yes" : "no");
-  return r == AlreadyGrabbed ? 0 : 1;
+  bool kh = k == AlreadyGrabbed, ph = p == AlreadyGrabbed;
+  std::printf("grabbed: keyboard %s, pointer %s\n", kh ? "yes" : "no",
+              ph ? "yes" : "no");
+  return kh && ph ? 0 : 1;
+}
+
+int WmState(const char* window) {
+  char* end = nullptr;
+  unsigned long id = std::strtoul(window, &end, 0);
+  Display* d = XOpenDisplay(nullptr);
+  if (!end || *end || id == 0 || !d) {
+    std::fprintf(stderr, "wmstate: bad window id '%s' or no display\n", window);
+    if (d) XCloseDisplay(d);
+    return 1;
+  }
+  Atom wm_state = XInternAtom(d, "WM_STATE", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const char* name = "none";
+  if (XGetWindowProperty(d, id, wm_state, 0, 2, False, wm_state, &type, &format,
+                         &count, &after, &data) == Success &&
+      type == wm_state && format == 32 && count >= 1) {
+    long v = reinterpret_cast<long*>(data)[0];
+    name = v == NormalState      ? "Normal"
+           : v == IconicState    ? "Iconic"
+           : v == WithdrawnState ? "Withdrawn"
+                                 : "other";
+  }
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  std::printf("%s\n", name);
+  return 0;
 }
 
 int PointerShown() {
@@ -301,6 +354,66 @@ int HostWindow(const char* size) {
   return 0;
 }
 
+int Hold(const char* seconds) {
+  int s = std::atoi(seconds);
+  Display* d = XOpenDisplay(nullptr);
+  if (!d || s <= 0) {
+    std::fprintf(stderr, "hold: no display or bad time '%s'\n", seconds);
+    if (d) XCloseDisplay(d);
+    return 1;
+  }
+  // A grab that another client is just letting go of is waited for.
+  int r = AlreadyGrabbed;
+  for (int i = 0; i < 40 && r != GrabSuccess; ++i) {
+    if (i) usleep(50000);
+    r = XGrabKeyboard(d, DefaultRootWindow(d), False, GrabModeAsync,
+                      GrabModeAsync, CurrentTime);
+  }
+  XSync(d, False);
+  if (r != GrabSuccess) {
+    std::printf("hold: the keyboard is held by another (%d)\n", r);
+    XCloseDisplay(d);
+    return 1;
+  }
+  std::printf("held\n");
+  std::fflush(stdout);
+  sleep(static_cast<unsigned>(s));
+  XUngrabKeyboard(d, CurrentTime);
+  XCloseDisplay(d);
+  return 0;
+}
+
+// A plain application window: the window manager decorates, places and
+// focuses it. Every key it receives is printed.
+int KeyWindow(const char* name) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) {
+    std::fprintf(stderr, "keys: no display\n");
+    return 1;
+  }
+  ::Window win = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 40, 320, 200,
+                                     0, 0, WhitePixel(d, DefaultScreen(d)));
+  XStoreName(d, win, name);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(d, win, &hints);
+  XSelectInput(d, win, KeyPressMask);
+  XMapRaised(d, win);
+  XSync(d, False);
+  std::printf("0x%lx\n", win);
+  std::fflush(stdout);
+  // The keys as they come, until the process is ended.
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != KeyPress) continue;
+    const char* sym = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+    std::printf("key %s\n", sym ? sym : "?");
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -312,8 +425,13 @@ int main(int argc, char** argv) {
   if (cmd == "grabbed" && argc == 2) return Grabbed();
   if (cmd == "cursor" && argc == 2) return PointerShown();
   if (cmd == "window" && argc == 3) return HostWindow(argv[2]);
-  std::fprintf(stderr,
-               "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
-               "state WINDOW | grabbed | cursor | window WxH\n");
+  if (cmd == "wmstate" && argc == 3) return WmState(argv[2]);
+  if (cmd == "keys" && argc == 3) return KeyWindow(argv[2]);
+  if (cmd == "hold" && argc == 3) return Hold(argv[2]);
+  std::fprintf(
+      stderr,
+      "usage: probe disc SHOT.ppm | samples RAW WAV | close WINDOW | "
+      "state WINDOW | grabbed | cursor | window WxH | wmstate WINDOW | "
+      "keys NAME | hold SECONDS\n");
   return 1;
 }
