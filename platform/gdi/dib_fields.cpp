@@ -12,6 +12,7 @@
 // GCC 12 takes the "undefined" registers its AVX-512 conversions start from
 // for uninitialised reads.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #endif
 
