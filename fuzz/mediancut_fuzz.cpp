@@ -1,9 +1,8 @@
 // MedianCut on a fuzzed histogram and box: the input's last bytes give the
 // box (bounds may leave the 32-level cube), the number of colours (mostly
-// few) and how
-// lPixels is reckoned (the box's true count, or a fuzzed one); the rest are
-// (cell, count) pairs. The run writes no more colours than asked for and
-// reads only the histogram.
+// few) and how lPixels is reckoned (the box's true count, or a fuzzed one);
+// the rest are (cell, count) pairs. The run writes no more colours than
+// asked for and reads only the histogram.
 #include <algorithm>
 #include <vector>
 
