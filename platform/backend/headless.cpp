@@ -21,6 +21,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/trace.h"
+#include "core/words.h"
 #include "win.h"
 
 namespace plat {
@@ -64,34 +65,13 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
+// A decimal of at most 9 characters, a minus sign among them.
 bool ParseInt(std::string_view s, long& out) {
-  if (s.empty() || s.size() > 9) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (s[0] == '-') {
-    neg = true;
-    i = 1;
-    if (s.size() == 1) return false;
-  }
-  long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  out = neg ? -v : v;
+  bool negative = !s.empty() && s[0] == '-';
+  uint64_t v = 0;
+  if (!ParseUnsigned(s.substr(negative), 9 - negative, v)) return false;
+  out = negative ? -static_cast<long>(v) : static_cast<long>(v);
   return true;
-}
-
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> w;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    size_t b = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-    if (i > b) w.push_back(s.substr(b, i - b));
-  }
-  return w;
 }
 
 struct KeyName {

@@ -10,6 +10,7 @@
 #include "backend/backend.h"
 #include "screen.h"
 #include "trace.h"
+#include "words.h"
 
 namespace plat {
 namespace {
@@ -42,13 +43,12 @@ void Unreadable(const char* name, const std::string& value,
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
   std::string v = Env(name);
   if (v.empty()) return fallback;
-  bool digits = v.size() <= 9;
-  for (char c : v) digits = digits && c >= '0' && c <= '9';
-  if (!digits) {
+  uint64_t n = 0;
+  if (!ParseUnsigned(v, 9, n)) {
     Unreadable(name, v, "a number of milliseconds");
     return fallback;
   }
-  return static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+  return static_cast<uint32_t>(n);
 }
 
 }  // namespace
