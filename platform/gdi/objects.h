@@ -77,9 +77,7 @@ HFONT AddFont(std::unique_ptr<FontObject> font);
 std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
                                          int bits_pixel);
 
-// The standard colour tables: the 20 static colours of DEFAULT_PALETTE,
-// the 16 colours of 4-plane bitmaps, black and white of 1-bit bitmaps.
-std::span<const PALETTEENTRY> DefaultPaletteEntries();
+// The 16 colours of 4-plane bitmaps.
 std::span<const uint32_t> SixteenColors();
 
 }  // namespace plat::gdi
