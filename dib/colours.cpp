@@ -31,15 +31,6 @@ WORD wCutCount;
 WORD wCutTotal;
 HWND hProgressDlg;
 
-/* Sets up the state of a run: no colours made, no calls counted, wTotal
-   calls expected and hDlg showing the progress. */
-void BeginMedianCut(WORD wTotal, HWND hDlg) {
-  wColorIndex = 0;
-  wCutCount = 0;
-  wCutTotal = wTotal;
-  hProgressDlg = hDlg;
-}
-
 static BYTE GreyLevel(BYTE red, BYTE green, BYTE blue) {
   return (BYTE)((WORD)(77 * red + 151 * green + 28 * blue) / 256);
 }
@@ -192,6 +183,15 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
 }
 
 /* ---- median cut ---- */
+
+/* Sets up the state of a run: no colours made, no calls counted, wTotal
+   calls expected and hDlg showing the progress. */
+void BeginMedianCut(WORD wTotal, HWND hDlg) {
+  wColorIndex = 0;
+  wCutCount = 0;
+  wCutTotal = wTotal;
+  hProgressDlg = hDlg;
+}
 
 static WORD Cell(const WORD FAR* lpHistogram, WORD r, WORD g, WORD b) {
   return lpHistogram[(DWORD)r * 1024 + (DWORD)g * 32 + b];
