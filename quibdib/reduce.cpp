@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "quibdib/quibdib.h"
+#include "quibdib/resource.h"
 
 #define IDD_PROGRESS "PROGRESS"
-#define IDC_PERCENT 102
 #define NO_ENTRY 0xFFFF
 
 static WNDPROC lpfnPercentProc; /* the static control's own procedure */
