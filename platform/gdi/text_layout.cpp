@@ -9,6 +9,9 @@ struct Shown {
   bool underline;
 };
 
+// The text without its prefix marks: "&x" shows x underlined (the last such
+// mark wins, as the platform underlines one character), "&&" shows one "&",
+// a lone "&" at the end shows nothing.
 std::vector<Shown> ShownChars(std::string_view in, bool no_prefix) {
   std::vector<Shown> out;
   out.reserve(in.size());
