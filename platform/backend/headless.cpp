@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "backend/backend.h"
-#include "core/dib_row.h"
 #include "core/cp1252.h"
+#include "core/dib_row.h"
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/trace.h"
