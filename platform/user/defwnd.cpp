@@ -53,21 +53,6 @@ LRESULT EraseBackground(Window& w, HDC dc) {
   return 1;
 }
 
-LRESULT HitTest(Window& w, int x, int y) {
-  Rect wr = ScreenRect(w);
-  if (!wr.Contains(x, y)) return HTNOWHERE;
-  Rect c = ClientScreenRect(w);
-  if (c.Contains(x, y)) return HTCLIENT;
-  if ((w.style & WS_CAPTION) == WS_CAPTION && y < c.top && x >= c.left &&
-      x < c.right) {
-    if ((w.style & WS_SYSMENU) &&
-        x < c.left + GetSystemMetrics(SM_CYCAPTION) - 2)
-      return HTSYSMENU;
-    return HTCAPTION;
-  }
-  return HTBORDER;
-}
-
 // Next or previous top-level window that can be active.
 void SwitchWindow(HWND from, bool previous) {
   const std::vector<HWND>& top = TopLevel();
@@ -149,8 +134,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return MA_ACTIVATE;
     case WM_NCHITTEST:
-      return HitTest(*w, static_cast<int16_t>(LOWORD(lParam)),
-                     static_cast<int16_t>(HIWORD(lParam)));
+      return NonClientHitTest(*w, static_cast<int16_t>(LOWORD(lParam)),
+                              static_cast<int16_t>(HIWORD(lParam)));
     case WM_SETCURSOR: {
       if (w->style & WS_CHILD) {
         if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;

@@ -1,13 +1,11 @@
 // Painting: update rectangles, WM_PAINT made when asked for, BeginPaint and
 // EndPaint with erase, window DCs clipped to what of the window is visible,
-// the non-client frame, the desktop behind the windows; system colours and
-// metrics.
+// the desktop behind the windows.
 #include <algorithm>
 #include <map>
 
 #include "core/runtime.h"
 #include "gdi/for_user.h"
-#include "kernel/modules.h"
 #include "user/user_internal.h"
 
 namespace plat::user {
@@ -21,36 +19,13 @@ struct DcOwner {
 };
 std::map<uint16_t, DcOwner> g_dcs;
 
-constexpr COLORREF kSysColors[] = {
-    RGB(192, 192, 192),  // COLOR_SCROLLBAR
-    RGB(192, 192, 192),  // COLOR_BACKGROUND
-    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
-    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
-    RGB(255, 255, 255),  // COLOR_MENU
-    RGB(255, 255, 255),  // COLOR_WINDOW
-    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-    RGB(0, 0, 0),        // COLOR_MENUTEXT
-    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
-    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
-    RGB(255, 255, 255),  // COLOR_APPWORKSPACE
-    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
-    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-    RGB(192, 192, 192),  // COLOR_BTNFACE
-    RGB(128, 128, 128),  // COLOR_BTNSHADOW
-    RGB(128, 128, 128),  // COLOR_GRAYTEXT
-    RGB(0, 0, 0),        // COLOR_BTNTEXT
-    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
-    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-};
-
 uint32_t Pixel(COLORREF c) {
   return (static_cast<uint32_t>(GetRValue(c)) << 16) |
          (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
-// Fills a screen rectangle, clipped to `clip`, straight into the screen.
+}  // namespace
+
 void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
                 COLORREF color) {
   Screen& scr = TheScreen();
@@ -87,6 +62,8 @@ std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r) {
   }
   return out;
 }
+
+namespace {
 
 void Invalidate(Window& w, const Rect& client_rect, bool erase) {
   Rect c = ClientScreenRect(w);
@@ -173,85 +150,6 @@ HWND NextPaintWindow(HWND filter) {
     return h;
   }
   return HWND();
-}
-
-void DrawFrame(Window& w) {
-  w.ncpaint = false;
-  Rect in = FrameInsets(w.style, w.exstyle);
-  if (!in.left && !in.top && !in.right && !in.bottom) return;
-  if (!ReallyVisible(w)) return;
-  Rect wr = ScreenRect(w);
-  Rect cr = ClientScreenRect(w);
-  std::vector<PixelRect> vis = VisibleParts(w, wr);
-  // The frame only: the client area is the window's own.
-  Subtract(vis, cr);
-  if (vis.empty()) return;
-  bool active = w.nc_active && S().host_focus;
-  COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-  Rect r = wr;
-  bool dlgframe = (w.exstyle & WS_EX_DLGMODALFRAME) ||
-                  (w.style & WS_CAPTION) == WS_DLGFRAME;
-  auto band = [&](Rect outer, int width, COLORREF color) {
-    FillScreen(vis, {outer.left, outer.top, outer.right, outer.top + width},
-               color);
-    FillScreen(vis,
-               {outer.left, outer.bottom - width, outer.right, outer.bottom},
-               color);
-    FillScreen(vis, {outer.left, outer.top, outer.left + width, outer.bottom},
-               color);
-    FillScreen(vis, {outer.right - width, outer.top, outer.right, outer.bottom},
-               color);
-  };
-  if (dlgframe || (w.style & WS_THICKFRAME)) {
-    int d = dlgframe ? GetSystemMetrics(SM_CXDLGFRAME)
-                     : GetSystemMetrics(SM_CXFRAME);
-    band(r, 1, frame);
-    COLORREF fill =
-        dlgframe
-            ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
-            : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    if (d > 1) band(inner, d - 1, fill);
-    r = {r.left + d, r.top + d, r.right - d, r.bottom - d};
-  }
-  if (w.style & WS_BORDER) {
-    band(r, 1, frame);
-    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  }
-  if ((w.style & WS_CAPTION) != WS_CAPTION) return;
-  int bar_h = GetSystemMetrics(SM_CYCAPTION) - 2;
-  Rect bar{r.left, r.top, r.right, r.top + bar_h};
-  FillScreen(vis, {r.left, bar.bottom, r.right, bar.bottom + 1}, frame);
-  FillScreen(vis, bar,
-             GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  Rect text = bar;
-  if (w.style & WS_SYSMENU) {
-    // The system menu box: a bar on grey, a line to its right.
-    Rect box{bar.left, bar.top, bar.left + bar_h, bar.bottom};
-    FillScreen(vis, box, GetSysColor(COLOR_BTNFACE));
-    FillScreen(vis, {box.right, box.top, box.right + 1, box.bottom}, frame);
-    int bx = box.left + (bar_h - 12) / 2, by = box.top + bar_h / 2 - 1;
-    FillScreen(vis, {bx + 1, by + 1, bx + 13, by + 4},
-               GetSysColor(COLOR_BTNSHADOW));
-    FillScreen(vis, {bx, by, bx + 12, by + 3}, GetSysColor(COLOR_BTNHIGHLIGHT));
-    FillScreen(vis, {bx - 1, by - 1, bx + 13, by}, frame);
-    FillScreen(vis, {bx - 1, by + 3, bx + 13, by + 4}, frame);
-    FillScreen(vis, {bx - 1, by, bx, by + 3}, frame);
-    FillScreen(vis, {bx + 12, by, bx + 13, by + 3}, frame);
-    text.left = box.right + 1;
-  }
-  if (w.text.empty()) return;
-  std::vector<PixelRect> tvis = Clip(vis, text);
-  if (tvis.empty()) return;
-  HDC dc = MakeDC(HWND(), text.left, text.top, tvis);
-  if (!dc) return;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(
-      dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-  RECT tr = ToRECT({0, 0, text.right - text.left, text.bottom - text.top});
-  ::DrawText(dc, w.text.c_str(), static_cast<int>(w.text.size()), &tr,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  FreeDC(dc);
 }
 
 }  // namespace plat::user
@@ -419,60 +317,3 @@ HDC GetDC(HWND hwnd) {
 }
 
 int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }
-
-/* ---- system colours and metrics ---- */
-
-COLORREF GetSysColor(int index) {
-  if (index < 0 || index >= static_cast<int>(std::size(kSysColors))) return 0;
-  return kSysColors[index];
-}
-
-BOOL SystemParametersInfo(UINT action, UINT, LPVOID param, UINT) {
-  if (action != SPI_GETWORKAREA || !param) return FALSE;
-  plat::PixelRect p = plat::TheScreen().Primary();
-  SetRect(static_cast<RECT*>(param), p.left, p.top, p.right, p.bottom);
-  return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-  const plat::Screen& s = plat::TheScreen();
-  switch (index) {
-    case SM_CXSCREEN:
-      return s.Width();
-    case SM_CYSCREEN:
-      return s.Height();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-      return 17;
-    case SM_CYCAPTION:
-      return 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 4;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 3;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CYMENU:
-      return 18;
-    case SM_CXFULLSCREEN:
-      return s.Width();
-    case SM_CYFULLSCREEN:
-      return s.Height() - 20;
-    case SM_MOUSEPRESENT:
-      return 1;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
-    case SM_PENWINDOWS:
-      return plat::kernel::PenWindowsModule().value;
-  }
-  return 0;
-}

@@ -96,8 +96,6 @@ bool IsTopLevel(const Window& w);
 // Window and client rectangles in screen coordinates.
 Rect ScreenRect(const Window& w);
 Rect ClientScreenRect(const Window& w);
-// Non-client insets of a style (left, top, right, bottom of the frame).
-Rect FrameInsets(DWORD style, DWORD exstyle);
 // Removes `cut` from a set of disjoint rectangles; what is left stays
 // disjoint.
 void Subtract(std::vector<PixelRect>& parts, const Rect& cut);
@@ -159,13 +157,28 @@ void PointerLayoutChanged();
 // desktop is filled.
 void Expose(const Rect& screen_rect);
 void InvalidateAll(Window& w, bool erase);  // window, frame and children
-void DrawFrame(Window& w);                  // the non-client area
+// Fills a screen rectangle, clipped to `clip`, straight into the screen.
+void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
+                COLORREF color);
+// A screen DC at (ox, oy) showing `vis`, counted as the owner's; FreeDC
+// gives it back (false for a DC USER did not hand out).
+HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis);
+bool FreeDC(HDC dc);
+// The parts of `parts` inside r.
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r);
 HWND NextPaintWindow(HWND filter);
 void ReleaseWindowDCs(HWND hwnd);
 long LiveDCs();
 void ReleaseAllDCs();  // at stop
 // Windows moved, showed or went: the window DCs follow.
 void LayoutChanged();
+
+/* ---- the non-client area (nonclient.cpp) ---- */
+// Non-client insets of a style (left, top, right, bottom of the frame).
+Rect FrameInsets(DWORD style, DWORD exstyle);
+void DrawFrame(Window& w);
+// What part of a window a screen point is in (WM_NCHITTEST's answer).
+LRESULT NonClientHitTest(Window& w, int x, int y);
 
 /* ---- DefWindowProc and the system menu (defwnd.cpp) ---- */
 bool SysCommandEnabled(const Window& w, UINT id);

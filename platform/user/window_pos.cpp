@@ -114,25 +114,6 @@ void ResetToldTopLevel() {
   g_told_windows.clear();
 }
 
-Rect FrameInsets(DWORD style, DWORD exstyle) {
-  int side = 0, top = 0;
-  bool caption = (style & WS_CAPTION) == WS_CAPTION;
-  bool dlgframe =
-      (exstyle & WS_EX_DLGMODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME;
-  if (dlgframe) {
-    side = GetSystemMetrics(SM_CXDLGFRAME);
-  } else if (style & WS_THICKFRAME) {
-    side = GetSystemMetrics(SM_CXFRAME);
-  }
-  top = side;
-  if (style & WS_BORDER) {
-    side += 1;
-    top += 1;
-  }
-  if (caption) top += GetSystemMetrics(SM_CYCAPTION) - 1;
-  return {side, top, side, side};
-}
-
 Rect ScreenRect(const Window& w) {
   Rect r = w.rect;
   if (w.style & WS_CHILD) {
@@ -383,21 +364,6 @@ void ScreenToClient(HWND hwnd, POINT FAR* pt) {
   Rect c = ClientScreenRect(*w);
   pt->x = static_cast<int16_t>(pt->x - c.left);
   pt->y = static_cast<int16_t>(pt->y - c.top);
-}
-
-BOOL AdjustWindowRectEx(RECT FAR* rect, DWORD style, BOOL menu, DWORD exStyle) {
-  if (!rect) return FALSE;
-  Rect in = FrameInsets(style, exStyle);
-  int m = menu ? GetSystemMetrics(SM_CYMENU) : 0;
-  rect->left = static_cast<int16_t>(rect->left - in.left);
-  rect->top = static_cast<int16_t>(rect->top - in.top - m);
-  rect->right = static_cast<int16_t>(rect->right + in.right);
-  rect->bottom = static_cast<int16_t>(rect->bottom + in.bottom);
-  return TRUE;
-}
-
-BOOL AdjustWindowRect(RECT FAR* rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
 }
 
 HWND WindowFromPoint(POINT pt) { return WindowAt(pt.x, pt.y); }
