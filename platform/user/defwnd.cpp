@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <map>
 
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
@@ -10,9 +10,6 @@ namespace {
 constexpr UINT kDefaultItems[] = {SC_RESTORE,  SC_MOVE,     SC_SIZE,
                                   SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE,
                                   SC_TASKLIST};
-
-std::map<uint16_t, HWND> g_menus;  // system menu handle -> its window
-uint16_t g_next_menu = 0x100;
 
 void EnsureMenu(Window& w) {
   if (!w.sysmenu.empty()) return;
@@ -31,8 +28,9 @@ SysMenuItem* FindItem(Window& w, UINT id, UINT flags) {
 }
 
 Window* MenuWindow(HMENU menu) {
-  auto it = g_menus.find(menu.value);
-  return it == g_menus.end() ? nullptr : Get(it->second);
+  if (!Running()) return nullptr;
+  auto it = State().menus.find(menu.value);
+  return it == State().menus.end() ? nullptr : Get(it->second);
 }
 
 // Fills the client area with the class brush; (COLOR_xxx + 1) means the
@@ -83,12 +81,7 @@ bool SysCommandEnabled(const Window& cw, UINT id) {
 }
 
 void ForgetMenus(HWND hwnd) {
-  std::erase_if(g_menus, [&](const auto& p) { return p.second == hwnd; });
-}
-
-void ResetMenus() {
-  g_menus.clear();
-  g_next_menu = 0x100;
+  std::erase_if(State().menus, [&](const auto& p) { return p.second == hwnd; });
 }
 
 }  // namespace plat::user
@@ -241,8 +234,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   }
   EnsureMenu(*w);
   if (!w->sysmenu_handle) {
-    w->sysmenu_handle = HMENU(g_next_menu++);
-    g_menus[w->sysmenu_handle.value] = hwnd;
+    w->sysmenu_handle = HMENU(State().next_menu++);
+    State().menus[w->sysmenu_handle.value] = hwnd;
   }
   return w->sysmenu_handle;
 }

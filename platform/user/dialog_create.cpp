@@ -4,12 +4,12 @@
 #include <unordered_map>
 
 #include "kits/ctl3d.h"
+#include "user/controls/controls.h"
 #include "user/dialog_manager.h"
+#include "user/user_state.h"
 
 namespace plat::dialogs {
 namespace {
-
-std::unordered_map<uint16_t, std::unique_ptr<DialogState>> g_dialogs;
 
 struct BaseUnits {
   int cx = 8, cy = 16;
@@ -62,7 +62,7 @@ LRESULT DialogWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool RegisterOne(const char* name, WNDPROC proc, UINT style, int extra,
-                 LPCSTR cursor = IDC_ARROW) {
+                 LPCSTR cursor) {
   WNDCLASS wc{};
   wc.style = CS_GLOBALCLASS | style;
   wc.lpfnWndProc = proc;
@@ -75,12 +75,13 @@ bool RegisterOne(const char* name, WNDPROC proc, UINT style, int extra,
 }  // namespace
 
 DialogState* Find(HWND h) {
-  auto it = g_dialogs.find(h.value);
-  return it == g_dialogs.end() ? nullptr : it->second.get();
+  if (!user::Running()) return nullptr;
+  auto it = user::State().dialogs.find(h.value);
+  return it == user::State().dialogs.end() ? nullptr : it->second.get();
 }
 
 DialogState& AddDialog(HWND h) {
-  auto& slot = g_dialogs[h.value];
+  auto& slot = user::State().dialogs[h.value];
   slot = std::make_unique<DialogState>();
   return *slot;
 }
@@ -90,33 +91,30 @@ void ForgetDialog(HWND h) {
   if (!s) return;
   if (s->frame) s->frame->destroyed = true;
   if (s->own_font && s->font) DeleteObject(HGDIOBJ(s->font));
-  g_dialogs.erase(h.value);
+  user::State().dialogs.erase(h.value);
 }
 
 std::vector<HWND> AllDialogs() {
   std::vector<HWND> all;
-  for (const auto& [h, s] : g_dialogs) all.push_back(HWND(h));
+  for (const auto& [h, s] : user::State().dialogs) all.push_back(HWND(h));
   return all;
 }
 
 void EnsureClasses() {
-  // The dialog class is missing only on a fresh platform: what is left of
-  // an earlier run is forgotten then.
-  if (RegisterOne(kDialogClass, DialogWindowProc, CS_SAVEBITS, 30)) {
-    g_dialogs.clear();
-    ForgetControls();
+  // The dialog class is missing only on a fresh platform: no dialog has
+  // the 3D look there yet.
+  if (RegisterOne(kDialogClass, DialogWindowProc, CS_SAVEBITS, 30, IDC_ARROW))
     kits::ResetCtl3d();
-  }
-  RegisterOne("STATIC", StaticProc, 0, 0);
-  RegisterOne("BUTTON", ButtonProc, CS_HREDRAW | CS_VREDRAW, 0);
-  RegisterOne("EDIT", EditProc, 0, 0, IDC_IBEAM);
+  for (const BuiltinControl& c : BuiltinControls())
+    RegisterOne(c.name, c.proc, c.style, 0, c.cursor);
 }
 
 void Start() { EnsureClasses(); }
 
 void Stop() {
-  g_dialogs.clear();
-  ForgetControls();
+  // The records go before their windows; the state itself goes with USER's.
+  user::State().dialogs.clear();
+  user::State().controls.clear();
   kits::ResetCtl3d();
 }
 
@@ -218,8 +216,8 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
     std::string cls_name = item.window_class.is_ordinal
                                ? BuiltinClassName(item.window_class.ordinal)
                                : item.window_class.text;
-    for (const char* builtin : {"BUTTON", "EDIT", "STATIC"})
-      if (lstrcmpi(cls_name.c_str(), builtin) == 0) cls_name = builtin;
+    for (const BuiltinControl& c : BuiltinControls())
+      if (lstrcmpi(cls_name.c_str(), c.name) == 0) cls_name = c.name;
     bool icon_static = cls_name == "STATIC" && (item.style & 0x0F) == SS_ICON;
     const char* title =
         (item.title.is_ordinal || icon_static) ? "" : item.title.text.c_str();

@@ -8,9 +8,9 @@
 
 #include "core/trace.h"
 #include "user/dialog_internal.h"
+#include "user/user_state.h"
 
 namespace plat::dialogs {
-namespace {
 
 struct BoxButton {
   WORD id;
@@ -25,10 +25,7 @@ struct BoxInfo {
   bool ok_only = false;
 };
 
-// The boxes being opened, by the index passed with WM_INITDIALOG, and the
-// open ones by window.
-std::vector<BoxInfo*> g_opening;
-std::unordered_map<uint16_t, BoxInfo*> g_open;
+namespace {
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
   switch (type & 0x0F) {
@@ -68,9 +65,9 @@ BOOL BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG: {
       size_t index = static_cast<size_t>(lParam);
-      if (index >= g_opening.size()) return TRUE;
-      BoxInfo* info = g_opening[index];
-      g_open[dlg.value] = info;
+      if (index >= user::State().boxes_opening.size()) return TRUE;
+      BoxInfo* info = user::State().boxes_opening[index];
+      user::State().boxes_open[dlg.value] = info;
       if (info->icon) {
         HWND ic = GetDlgItem(dlg, -1);
         if (ic) SendMessage(ic, STM_SETICON, info->icon.value, 0);
@@ -88,8 +85,8 @@ BOOL BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     }
     case WM_COMMAND: {
-      auto it = g_open.find(dlg.value);
-      if (it == g_open.end()) return TRUE;
+      auto it = user::State().boxes_open.find(dlg.value);
+      if (it == user::State().boxes_open.end()) return TRUE;
       BoxInfo* info = it->second;
       WORD id = wParam;
       if (id == IDCANCEL && !info->has_cancel) {
@@ -105,7 +102,7 @@ BOOL BoxProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_NCDESTROY:
-      g_open.erase(dlg.value);
+      user::State().boxes_open.erase(dlg.value);
       return FALSE;
     default:
       return FALSE;
@@ -236,11 +233,12 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
       also.push_back(w);
   }
   HWND top = owner ? TopLevelOf(owner) : HWND();
-  g_opening.push_back(&info);
-  HWND dlg =
-      CreateDialogWindow(HINSTANCE(), t, top, BoxProc,
-                         static_cast<LPARAM>(g_opening.size() - 1), true, font);
-  g_opening.pop_back();
+  plat::user::State().boxes_opening.push_back(&info);
+  HWND dlg = CreateDialogWindow(
+      HINSTANCE(), t, top, BoxProc,
+      static_cast<LPARAM>(plat::user::State().boxes_opening.size() - 1), true,
+      font);
+  plat::user::State().boxes_opening.pop_back();
   int result = 0;
   if (dlg) result = RunModal(dlg, top, also, "");
   if (result < 0) result = 0;

@@ -2,22 +2,13 @@
 // EndPaint with erase, window DCs clipped to what of the window is visible,
 // the desktop behind the windows.
 #include <algorithm>
-#include <map>
 
 #include "core/runtime.h"
 #include "gdi/for_user.h"
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
-
-// The DCs USER handed out, with the window each belongs to; `follows` for
-// GetDC of a window, whose visible area follows the window as it moves.
-struct DcOwner {
-  HWND hwnd;
-  bool follows = false;
-};
-std::map<uint16_t, DcOwner> g_dcs;
 
 uint32_t Pixel(COLORREF c) {
   return (static_cast<uint32_t>(GetRValue(c)) << 16) |
@@ -41,15 +32,17 @@ void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
 }
 
 HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis) {
+  if (!Running()) return HDC();
   HDC dc = plat::gdi::CreateScreenDC(ox, oy, vis);
-  if (dc) g_dcs[dc.value] = {owner, false};
+  if (dc) State().dcs[dc.value] = {owner, false};
   return dc;
 }
 
 bool FreeDC(HDC dc) {
-  auto it = g_dcs.find(dc.value);
-  if (it == g_dcs.end()) return false;
-  g_dcs.erase(it);
+  if (!Running()) return false;
+  auto it = State().dcs.find(dc.value);
+  if (it == State().dcs.end()) return false;
+  State().dcs.erase(it);
   plat::gdi::DeleteScreenDC(dc);
   return true;
 }
@@ -76,13 +69,11 @@ void Invalidate(Window& w, const Rect& client_rect, bool erase) {
 
 }  // namespace
 
-long LiveDCs() { return static_cast<long>(g_dcs.size()); }
-
 std::vector<PixelRect> ClientVisible(const Window& w);
 
 void LayoutChanged() {
   PointerLayoutChanged();
-  for (auto& [value, owner] : g_dcs) {
+  for (auto& [value, owner] : State().dcs) {
     if (!owner.follows) continue;
     Window* w = Get(owner.hwnd);
     std::vector<PixelRect> vis;
@@ -102,9 +93,9 @@ void ReleaseWindowDCs(HWND) {
 
 void ReleaseAllDCs() {
   std::vector<uint16_t> all;
-  for (auto& entry : g_dcs) all.push_back(entry.first);
+  for (auto& entry : State().dcs) all.push_back(entry.first);
   for (uint16_t dc : all) FreeDC(HDC(dc));
-  g_dcs.clear();
+  State().dcs.clear();
 }
 
 void InvalidateAll(Window& w, bool erase) {
@@ -312,7 +303,7 @@ HDC GetDC(HWND hwnd) {
   if (!w) return HDC();
   Rect c = ClientScreenRect(*w);
   HDC dc = MakeDC(hwnd, c.left, c.top, ClientVisible(*w));
-  if (dc) g_dcs[dc.value].follows = true;
+  if (dc) State().dcs[dc.value].follows = true;
   return dc;
 }
 

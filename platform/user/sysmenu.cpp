@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
@@ -33,16 +33,9 @@ constexpr int kSeparatorHeight = 8;
 constexpr int kMarginX = 16;  // left of the text, and right of the accelerator
 constexpr int kAccelGap = 24;
 
-// The menu while it is open (one at a time: it runs a loop of its own).
-struct OpenMenu {
-  HWND owner;
-  HWND popup;
-  int selected = -1;
-  bool enabled[kCount] = {};
-  int top[kCount] = {};  // client y of each item
-  int item_h = 0;
-  int width = 0;
-} g_menu;
+static_assert(kCount == kSysMenuItems);
+
+OpenMenu& Menu() { return State().open_menu; }
 
 // What the window's styles allow, within what its menu state allows.
 bool StyleAllows(const Window& w, UINT id) {
@@ -75,20 +68,20 @@ char Upper(char c) {
 }
 
 int ItemAt(int x, int y) {
-  if (x < 0 || x >= g_menu.width) return -1;
+  if (x < 0 || x >= Menu().width) return -1;
   for (int i = 0; i < kCount; ++i)
-    if (y >= g_menu.top[i] && y < g_menu.top[i] + g_menu.item_h) return i;
+    if (y >= Menu().top[i] && y < Menu().top[i] + Menu().item_h) return i;
   return -1;
 }
 
 void Select(int i) {
-  if (i == g_menu.selected) return;
-  g_menu.selected = i;
-  InvalidateRect(g_menu.popup, nullptr, TRUE);
+  if (i == Menu().selected) return;
+  Menu().selected = i;
+  InvalidateRect(Menu().popup, nullptr, TRUE);
 }
 
 void Step(int delta) {
-  int i = g_menu.selected;
+  int i = Menu().selected;
   if (i < 0) i = delta > 0 ? -1 : 0;
   Select(((i + delta) % kCount + kCount) % kCount);
 }
@@ -108,17 +101,17 @@ void Paint(HWND hwnd) {
   for (int i = 0; i < kCount; ++i) {
     const Item& it = kItems[i];
     if (it.separator_before) {
-      int y = g_menu.top[i] - kSeparatorHeight / 2;
+      int y = Menu().top[i] - kSeparatorHeight / 2;
       RECT line{1, static_cast<int16_t>(y), static_cast<int16_t>(all.right - 1),
                 static_cast<int16_t>(y + 1)};
       FillRect(dc, &line, frame);
     }
-    RECT row{1, static_cast<int16_t>(g_menu.top[i]),
+    RECT row{1, static_cast<int16_t>(Menu().top[i]),
              static_cast<int16_t>(all.right - 1),
-             static_cast<int16_t>(g_menu.top[i] + g_menu.item_h)};
-    bool sel = i == g_menu.selected;
+             static_cast<int16_t>(Menu().top[i] + Menu().item_h)};
+    bool sel = i == Menu().selected;
     if (sel) FillRect(dc, &row, high);
-    COLORREF text = !g_menu.enabled[i] ? GetSysColor(COLOR_GRAYTEXT)
+    COLORREF text = !Menu().enabled[i] ? GetSysColor(COLOR_GRAYTEXT)
                     : sel              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                        : GetSysColor(COLOR_MENUTEXT);
     SetTextColor(dc, text);
@@ -181,17 +174,17 @@ void Measure() {
     }
     ReleaseDC(HWND(), dc);
   }
-  g_menu.item_h = std::max(GetSystemMetrics(SM_CYMENU), height + 2);
-  g_menu.width = kMarginX + text_w + kAccelGap + accel_w + kMarginX;
+  Menu().item_h = std::max(GetSystemMetrics(SM_CYMENU), height + 2);
+  Menu().width = kMarginX + text_w + kAccelGap + accel_w + kMarginX;
   int y = 1;
   for (int i = 0; i < kCount; ++i) {
     if (kItems[i].separator_before) y += kSeparatorHeight;
-    g_menu.top[i] = y;
-    y += g_menu.item_h;
+    Menu().top[i] = y;
+    y += Menu().item_h;
   }
 }
 
-int MenuHeight() { return g_menu.top[kCount - 1] + g_menu.item_h + 1; }
+int MenuHeight() { return Menu().top[kCount - 1] + Menu().item_h + 1; }
 
 // The system-menu box of a window, in screen coordinates.
 Rect SysBox(const Window& w) {
@@ -204,11 +197,11 @@ Rect SysBox(const Window& w) {
 
 void TrackSystemMenu(HWND hwnd, bool keyboard) {
   Window* w = Get(hwnd);
-  if (!w || !(w->style & WS_SYSMENU) || g_menu.popup || !EnsureClass()) return;
-  g_menu = {};
-  g_menu.owner = hwnd;
+  if (!w || !(w->style & WS_SYSMENU) || Menu().popup || !EnsureClass()) return;
+  Menu() = OpenMenu{};
+  Menu().owner = hwnd;
   for (int i = 0; i < kCount; ++i)
-    g_menu.enabled[i] =
+    Menu().enabled[i] =
         StyleAllows(*w, kItems[i].id) && SysCommandEnabled(*w, kItems[i].id);
   Measure();
   // Below the system-menu box, kept on the screen.
@@ -216,16 +209,16 @@ void TrackSystemMenu(HWND hwnd, bool keyboard) {
   Rect box = SysBox(*w);
   int h = MenuHeight();
   int x = std::clamp(box.left, 0,
-                     std::max(0, GetSystemMetrics(SM_CXSCREEN) - g_menu.width));
+                     std::max(0, GetSystemMetrics(SM_CXSCREEN) - Menu().width));
   int y = c.top;
   if (y + h > GetSystemMetrics(SM_CYSCREEN)) y = std::max(0, box.top - h);
   uint32_t opened_at = CurrentMessage().time;
   HWND popup =
       CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP, x, y,
-                     g_menu.width, h, hwnd, HMENU(), HINSTANCE(), nullptr);
+                     Menu().width, h, hwnd, HMENU(), HINSTANCE(), nullptr);
   if (!popup) return;
-  g_menu.popup = popup;
-  if (keyboard) g_menu.selected = 0;
+  Menu().popup = popup;
+  if (keyboard) Menu().selected = 0;
   ShowWindow(popup, SW_SHOWNA);
   UpdateWindow(popup);
   HWND old_capture = SetCapture(popup);
@@ -240,7 +233,7 @@ void TrackSystemMenu(HWND hwnd, bool keyboard) {
     }
     if (!IsWindow(popup) || !IsWindow(hwnd)) break;
     auto choose = [&](int i) {
-      if (i < 0 || !g_menu.enabled[i]) return;
+      if (i < 0 || !Menu().enabled[i]) return;
       chosen = kItems[i].id;
       done = true;
     };
@@ -283,7 +276,7 @@ void TrackSystemMenu(HWND hwnd, bool keyboard) {
             Step(1);
             break;
           case VK_RETURN:
-            choose(g_menu.selected);
+            choose(Menu().selected);
             break;
           case VK_ESCAPE:
             done = true;
@@ -320,7 +313,7 @@ void TrackSystemMenu(HWND hwnd, bool keyboard) {
   }
   if (GetCapture() == popup)
     SetCapture(Get(old_capture) ? old_capture : HWND());
-  g_menu.popup = HWND();
+  Menu().popup = HWND();
   DestroyWindow(popup);
   if (chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, chosen, 0);
 }

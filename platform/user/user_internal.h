@@ -85,7 +85,7 @@ struct Window {
   bool parent_word_cleared = false;
 };
 
-/* ---- windows and classes (window.cpp) ---- */
+/* ---- windows and classes (window_*.cpp) ---- */
 Window* Get(HWND hwnd);  // nullptr for a stale or foreign handle
 WndClass* FindClass(std::string_view name, HINSTANCE inst);
 // Every live window, top-level windows first in z-order, then pre-order.
@@ -133,6 +133,20 @@ const MSG& CurrentMessage();
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Waits until a message can be taken; false when the run has ended.
 bool WaitForInput();
+// True when a message for msg_hwnd passes a GetMessage window filter (the
+// window or one of its descendants; a null filter passes everything).
+bool MatchesWindow(HWND msg_hwnd, HWND filter);
+// Gives a message made now the time and the pointer position.
+void Stamp(MSG& m);
+
+/* ---- timers (timers.cpp) ---- */
+// The first system tick at or after t.
+uint32_t AlignToTick(uint64_t t);
+// Takes the WM_TIMER of the timer due longest, if one is due.
+bool TakeTimer(MSG* out, HWND filter, bool remove);
+// When the next timer that passes the filter is due (UINT32_MAX: none).
+uint32_t NextTimerDue(HWND filter);
+bool TimerExists(HWND hwnd, UINT id, TIMERPROC proc);
 
 /* ---- input, focus and activation (input.cpp) ---- */
 // Key state: bit 15 down, bit 0 toggled (as GetKeyState answers).
@@ -142,7 +156,8 @@ void SetKeyDown(int vk, bool down);
 void ActivateWindow(HWND hwnd, int how, bool hidden_too = false);
 // A window goes away or is hidden: focus, capture and activation leave it.
 void WindowGone(HWND hwnd);
-void ResetInput();
+// Puts the pointer at the middle of the screen (at start).
+void StartInput();
 // Routes one input message taken from the queue; false drops it.
 bool RouteInput(QueuedInput& in);
 // Queues a pointer move at a screen point, merged as host moves are.
@@ -168,7 +183,6 @@ bool FreeDC(HDC dc);
 std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r);
 HWND NextPaintWindow(HWND filter);
 void ReleaseWindowDCs(HWND hwnd);
-long LiveDCs();
 void ReleaseAllDCs();  // at stop
 // Windows moved, showed or went: the window DCs follow.
 void LayoutChanged();
@@ -183,7 +197,6 @@ LRESULT NonClientHitTest(Window& w, int x, int y);
 /* ---- DefWindowProc and the system menu (defwnd.cpp) ---- */
 bool SysCommandEnabled(const Window& w, UINT id);
 void ForgetMenus(HWND hwnd);
-void ResetMenus();
 // Opens the system menu of a top-level window and runs it until an item is
 // chosen (its WM_SYSCOMMAND is posted) or it is cancelled (sysmenu.cpp).
 void TrackSystemMenu(HWND hwnd, bool keyboard);
@@ -194,8 +207,7 @@ void MoveLoop(HWND hwnd, bool by_mouse);
 inline constexpr uint32_t kDoubleClickMs = 500;
 
 /* ---- shared state ---- */
-struct State {
-  uint32_t tick_ms = 55;
+struct InputState {
   HWND focus, active, capture;
   bool app_active = false;
   // False while another program of the host has the keyboard: no frame
@@ -206,7 +218,7 @@ struct State {
   int cursor_count = 0;  // ShowCursor counter: visible while >= 0
   uint8_t keys[256] = {};
 };
-State& S();
+InputState& S();
 
 // Rectangle conversions.
 inline RECT ToRECT(const Rect& r) {
@@ -221,12 +233,7 @@ inline Rect FromRECT(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void StartWindows();
-void StopWindows();
-void StartQueue(uint32_t tick_ms);
-void StopQueue();
 long LiveWindows();
 long LiveHooks();
-long LiveClasses();
 
 }  // namespace plat::user

@@ -5,6 +5,7 @@
 
 #include "backend/backend.h"
 #include "core/runtime.h"
+#include "user/user_state.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
@@ -17,12 +18,6 @@ void TraceRect(trace::Line& line, const Rect& r) {
 
 // Tells the backend where the module's top-level windows are: the union of
 // the visible ones and the caption of the topmost window without an owner.
-namespace {
-Rect g_told_rect;  // what the backend was told last
-std::string g_told_caption;
-std::vector<TopWindow> g_told_windows;
-}  // namespace
-
 // Tells a backend with host windows of its own every visible top-level
 // window, when any of them changed.
 void NotifyTopWindows() {
@@ -43,15 +38,15 @@ void NotifyTopWindows() {
     t.popup_menu = w->cls && w->cls->name == "#32768";
     all.push_back(std::move(t));
   }
-  if (all == g_told_windows) return;
-  g_told_windows = all;
+  if (all == State().told_windows) return;
+  State().told_windows = all;
   TheBackend().TopWindowsChanged(all);
 }
 
 void NotifyTopLevel() {
   NotifyTopWindows();
-  Rect& last_rect = g_told_rect;
-  std::string& last_caption = g_told_caption;
+  Rect& last_rect = State().told_rect;
+  std::string& last_caption = State().told_caption;
   Rect all;
   std::string caption;
   bool named = false;
@@ -106,12 +101,6 @@ void Subtract(std::vector<PixelRect>& parts, const Rect& cut) {
     if (i.right < r.right) out.push_back({i.right, i.top, r.right, i.bottom});
   }
   parts.swap(out);
-}
-
-void ResetToldTopLevel() {
-  g_told_rect = {};
-  g_told_caption.clear();
-  g_told_windows.clear();
 }
 
 Rect ScreenRect(const Window& w) {
