@@ -7,11 +7,6 @@ namespace {
 
 constexpr size_t kMaxDirtyRects = 8;
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top),
-          std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 Screen& TheScreen() {

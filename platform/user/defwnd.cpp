@@ -38,7 +38,7 @@ Window* MenuWindow(HMENU menu) {
 LRESULT EraseBackground(Window& w, HDC dc) {
   HBRUSH brush = w.cls->background;
   if (!brush || !dc) return 0;
-  Rect c = ClientScreenRect(w);
+  PixelRect c = ClientScreenRect(w);
   RECT r = ToRECT({0, 0, c.right - c.left, c.bottom - c.top});
   if (brush.value <= COLOR_BTNHIGHLIGHT + 1) {
     HBRUSH sys = ::CreateSolidBrush(GetSysColor(brush.value - 1));

@@ -217,8 +217,8 @@ void QueuePointerMove(int x, int y) {
 void PointerLayoutChanged() {
   HWND h = WindowAt(S().cursor_x, S().cursor_y);
   Window* w = Get(h);
-  Rect r = w ? ScreenRect(*w) : Rect{};
-  const Rect& o = State().beneath.rect;
+  PixelRect r = w ? ScreenRect(*w) : PixelRect{};
+  const PixelRect& o = State().beneath.rect;
   if (h == State().beneath.hwnd && r.left == o.left && r.top == o.top &&
       r.right == o.right && r.bottom == o.bottom)
     return;
@@ -324,7 +324,7 @@ bool RouteInput(QueuedInput& in) {
   }
   m.hwnd = target;
   if (hit == HTCLIENT) {
-    Rect c = ClientScreenRect(*w);
+    PixelRect c = ClientScreenRect(*w);
     m.lParam =
         MAKELONG(static_cast<WORD>(sx - c.left), static_cast<WORD>(sy - c.top));
     m.wParam = MouseKeys();
@@ -429,7 +429,7 @@ void DeliverInput(const InputEvent& e) {
       HWND h(e.window);
       Window* w = Get(h);
       if (!w || (w->style & WS_CHILD) || w->destroying) return;
-      Rect r = ScreenRect(*w);
+      PixelRect r = ScreenRect(*w);
       if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
           r.bottom - r.top == e.height)
         return;

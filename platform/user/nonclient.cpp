@@ -5,7 +5,7 @@
 
 namespace plat::user {
 
-Rect FrameInsets(DWORD style, DWORD exstyle) {
+PixelRect FrameInsets(DWORD style, DWORD exstyle) {
   int side = 0, top = 0;
   bool caption = (style & WS_CAPTION) == WS_CAPTION;
   bool dlgframe =
@@ -26,21 +26,21 @@ Rect FrameInsets(DWORD style, DWORD exstyle) {
 
 void DrawFrame(Window& w) {
   w.ncpaint = false;
-  Rect in = FrameInsets(w.style, w.exstyle);
+  PixelRect in = FrameInsets(w.style, w.exstyle);
   if (!in.left && !in.top && !in.right && !in.bottom) return;
   if (!ReallyVisible(w)) return;
-  Rect wr = ScreenRect(w);
-  Rect cr = ClientScreenRect(w);
+  PixelRect wr = ScreenRect(w);
+  PixelRect cr = ClientScreenRect(w);
   std::vector<PixelRect> vis = VisibleParts(w, wr);
   // The frame only: the client area is the window's own.
   Subtract(vis, cr);
   if (vis.empty()) return;
   bool active = w.nc_active && S().host_focus;
   COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-  Rect r = wr;
+  PixelRect r = wr;
   bool dlgframe = (w.exstyle & WS_EX_DLGMODALFRAME) ||
                   (w.style & WS_CAPTION) == WS_DLGFRAME;
-  auto band = [&](Rect outer, int width, COLORREF color) {
+  auto band = [&](PixelRect outer, int width, COLORREF color) {
     FillScreen(vis, {outer.left, outer.top, outer.right, outer.top + width},
                color);
     FillScreen(vis,
@@ -59,7 +59,7 @@ void DrawFrame(Window& w) {
         dlgframe
             ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
             : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    PixelRect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     if (d > 1) band(inner, d - 1, fill);
     r = {r.left + d, r.top + d, r.right - d, r.bottom - d};
   }
@@ -69,14 +69,14 @@ void DrawFrame(Window& w) {
   }
   if ((w.style & WS_CAPTION) != WS_CAPTION) return;
   int bar_h = GetSystemMetrics(SM_CYCAPTION) - 2;
-  Rect bar{r.left, r.top, r.right, r.top + bar_h};
+  PixelRect bar{r.left, r.top, r.right, r.top + bar_h};
   FillScreen(vis, {r.left, bar.bottom, r.right, bar.bottom + 1}, frame);
   FillScreen(vis, bar,
              GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  Rect text = bar;
+  PixelRect text = bar;
   if (w.style & WS_SYSMENU) {
     // The system menu box: a bar on grey, a line to its right.
-    Rect box{bar.left, bar.top, bar.left + bar_h, bar.bottom};
+    PixelRect box{bar.left, bar.top, bar.left + bar_h, bar.bottom};
     FillScreen(vis, box, GetSysColor(COLOR_BTNFACE));
     FillScreen(vis, {box.right, box.top, box.right + 1, box.bottom}, frame);
     int bx = box.left + (bar_h - 12) / 2, by = box.top + bar_h / 2 - 1;
@@ -104,9 +104,9 @@ void DrawFrame(Window& w) {
 }
 
 LRESULT NonClientHitTest(Window& w, int x, int y) {
-  Rect wr = ScreenRect(w);
+  PixelRect wr = ScreenRect(w);
   if (!wr.Contains(x, y)) return HTNOWHERE;
-  Rect c = ClientScreenRect(w);
+  PixelRect c = ClientScreenRect(w);
   if (c.Contains(x, y)) return HTCLIENT;
   if ((w.style & WS_CAPTION) == WS_CAPTION && y < c.top && x >= c.left &&
       x < c.right) {
@@ -125,7 +125,7 @@ using namespace plat::user;
 
 BOOL AdjustWindowRectEx(RECT FAR* rect, DWORD style, BOOL menu, DWORD exStyle) {
   if (!rect) return FALSE;
-  Rect in = FrameInsets(style, exStyle);
+  PixelRect in = FrameInsets(style, exStyle);
   int m = menu ? GetSystemMetrics(SM_CYMENU) : 0;
   rect->left = static_cast<int16_t>(rect->left - in.left);
   rect->top = static_cast<int16_t>(rect->top - in.top - m);

@@ -17,17 +17,17 @@ uint32_t Pixel(COLORREF c) {
 
 }  // namespace
 
-void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
+void FillScreen(const std::vector<PixelRect>& clip, const PixelRect& r,
                 COLORREF color) {
   Screen& scr = TheScreen();
   uint32_t px = Pixel(color);
   for (const PixelRect& c : clip) {
-    Rect i = r.Intersect({c.left, c.top, c.right, c.bottom});
-    i = i.Intersect({0, 0, scr.Width(), scr.Height()});
+    PixelRect i = Intersect(r, {c.left, c.top, c.right, c.bottom});
+    i = Intersect(i, {0, 0, scr.Width(), scr.Height()});
     if (i.Empty()) continue;
     for (int y = i.top; y < i.bottom; ++y)
       std::fill(scr.Row(y) + i.left, scr.Row(y) + i.right, px);
-    scr.MarkDirty(i.Pixel());
+    scr.MarkDirty(i);
   }
 }
 
@@ -47,23 +47,23 @@ bool FreeDC(HDC dc) {
   return true;
 }
 
-std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r) {
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const PixelRect& r) {
   std::vector<PixelRect> out;
   for (const PixelRect& p : parts) {
-    Rect i = r.Intersect({p.left, p.top, p.right, p.bottom});
-    if (!i.Empty()) out.push_back(i.Pixel());
+    PixelRect i = Intersect(r, {p.left, p.top, p.right, p.bottom});
+    if (!i.Empty()) out.push_back(i);
   }
   return out;
 }
 
 namespace {
 
-void Invalidate(Window& w, const Rect& client_rect, bool erase) {
-  Rect c = ClientScreenRect(w);
-  Rect full{0, 0, c.right - c.left, c.bottom - c.top};
-  Rect r = client_rect.Intersect(full);
+void Invalidate(Window& w, const PixelRect& client_rect, bool erase) {
+  PixelRect c = ClientScreenRect(w);
+  PixelRect full{0, 0, c.right - c.left, c.bottom - c.top};
+  PixelRect r = Intersect(client_rect, full);
   if (r.Empty()) return;
-  w.update = w.update.Union(r);
+  w.update = Union(w.update, r);
   if (erase) w.erase = true;
 }
 
@@ -77,12 +77,12 @@ void LayoutChanged() {
     if (!owner.follows) continue;
     Window* w = Get(owner.hwnd);
     std::vector<PixelRect> vis;
-    Rect c;
+    PixelRect c;
     if (w) {
       c = ClientScreenRect(*w);
       vis = ClientVisible(*w);
     }
-    PixelRect client = c.Pixel();
+    PixelRect client = c;
     plat::gdi::FollowScreenDC(HDC(value), vis, w ? &client : nullptr);
   }
 }
@@ -99,30 +99,30 @@ void ReleaseAllDCs() {
 }
 
 void InvalidateAll(Window& w, bool erase) {
-  Rect in = FrameInsets(w.style, w.exstyle);
+  PixelRect in = FrameInsets(w.style, w.exstyle);
   if (in.left || in.top || in.right || in.bottom) w.ncpaint = true;
   Invalidate(w, {0, 0, 0x7FFF, 0x7FFF}, erase);
   for (HWND c : w.children)
     if (Window* cw = Get(c)) InvalidateAll(*cw, erase);
 }
 
-void Expose(const Rect& r) {
+void Expose(const PixelRect& r) {
   if (r.Empty()) return;
   for (HWND h : AllWindows()) {
     Window* w = Get(h);
     if (!w || !ReallyVisible(*w)) continue;
-    Rect wr = ScreenRect(*w);
-    Rect i = wr.Intersect(r);
+    PixelRect wr = ScreenRect(*w);
+    PixelRect i = Intersect(wr, r);
     if (i.Empty()) continue;
-    Rect c = ClientScreenRect(*w);
-    Rect ci = c.Intersect(r);
+    PixelRect c = ClientScreenRect(*w);
+    PixelRect ci = Intersect(c, r);
     if (!ci.Empty()) Invalidate(*w, ci.Offset(-c.left, -c.top), true);
     if (!(i.left >= c.left && i.top >= c.top && i.right <= c.right &&
           i.bottom <= c.bottom))
       w->ncpaint = true;
   }
   // What no window covers shows the desktop, black as the screen starts.
-  std::vector<PixelRect> bare{r.Pixel()};
+  std::vector<PixelRect> bare{r};
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE)) continue;
@@ -160,25 +160,25 @@ void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
     return;
   }
   if (!ReallyVisible(*w)) return;
-  Rect r = rect ? FromRECT(*rect) : Rect{0, 0, 0x7FFF, 0x7FFF};
+  PixelRect r = rect ? FromRECT(*rect) : PixelRect{0, 0, 0x7FFF, 0x7FFF};
   Invalidate(*w, r, erase);
   // Without WS_CLIPCHILDREN the parent paints over its children, so the
   // children under the rectangle repaint after it.
   if (w->style & WS_CLIPCHILDREN) return;
-  Rect c = ClientScreenRect(*w);
-  Rect screen = r.Offset(c.left, c.top);
+  PixelRect c = ClientScreenRect(*w);
+  PixelRect screen = r.Offset(c.left, c.top);
   for (HWND k : w->children) {
     Window* kw = Get(k);
     if (!kw || !(kw->style & WS_VISIBLE)) continue;
-    Rect kc = ClientScreenRect(*kw);
-    Rect i = kc.Intersect(screen);
+    PixelRect kc = ClientScreenRect(*kw);
+    PixelRect i = Intersect(kc, screen);
     if (!i.Empty()) {
       RECT kr = ToRECT(i.Offset(-kc.left, -kc.top));
       InvalidateRect(k, &kr, erase);
     }
-    Rect in = FrameInsets(kw->style, kw->exstyle);
+    PixelRect in = FrameInsets(kw->style, kw->exstyle);
     if ((in.left || in.top || in.right || in.bottom) &&
-        !ScreenRect(*kw).Intersect(screen).Empty())
+        !Intersect(ScreenRect(*kw), screen).Empty())
       kw->ncpaint = true;
   }
 }
@@ -191,8 +191,8 @@ void ValidateRect(HWND hwnd, const RECT FAR* rect) {
     w->erase = false;
     return;
   }
-  Rect v = FromRECT(*rect);
-  Rect u = w->update;
+  PixelRect v = FromRECT(*rect);
+  PixelRect u = w->update;
   // Rectangles only: a validated band across a whole side shrinks the
   // update rectangle, one that covers it empties it.
   if (v.left <= u.left && v.right >= u.right) {
@@ -251,11 +251,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps) {
     w = Get(hwnd);
     if (!w) return HDC();
   }
-  Rect upd = w->update;
+  PixelRect upd = w->update;
   bool erase = w->erase;
   w->update = {};
   w->erase = false;
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   std::vector<PixelRect> vis =
       Clip(VisibleParts(*w, c), upd.Offset(c.left, c.top));
   HDC dc = MakeDC(hwnd, c.left, c.top, vis);
@@ -281,7 +281,7 @@ namespace plat::user {
 // The visible part of a window's client area (without its children when
 // it clips them).
 std::vector<PixelRect> ClientVisible(const Window& w) {
-  Rect c = ClientScreenRect(w);
+  PixelRect c = ClientScreenRect(w);
   std::vector<PixelRect> vis = VisibleParts(w, c);
   if (!(w.style & WS_CLIPCHILDREN)) return vis;
   for (HWND k : w.children) {
@@ -301,7 +301,7 @@ HDC GetDC(HWND hwnd) {
   }
   Window* w = Get(hwnd);
   if (!w) return HDC();
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   HDC dc = MakeDC(hwnd, c.left, c.top, ClientVisible(*w));
   if (dc) State().dcs[dc.value].follows = true;
   return dc;

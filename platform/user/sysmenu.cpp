@@ -151,7 +151,6 @@ bool EnsureClass() {
   wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
   wc.lpszClassName = kMenuClass;
   if (!RegisterClass(&wc)) return false;
-  if (WndClass* c = FindClass(kMenuClass, HINSTANCE())) c->system = true;
   return true;
 }
 
@@ -187,8 +186,8 @@ void Measure() {
 int MenuHeight() { return Menu().top[kCount - 1] + Menu().item_h + 1; }
 
 // The system-menu box of a window, in screen coordinates.
-Rect SysBox(const Window& w) {
-  Rect c = ClientScreenRect(w);
+PixelRect SysBox(const Window& w) {
+  PixelRect c = ClientScreenRect(w);
   int bar = GetSystemMetrics(SM_CYCAPTION) - 1;
   return {c.left, c.top - bar, c.left + bar - 1, c.top - 1};
 }
@@ -205,8 +204,8 @@ void TrackSystemMenu(HWND hwnd, bool keyboard) {
         StyleAllows(*w, kItems[i].id) && SysCommandEnabled(*w, kItems[i].id);
   Measure();
   // Below the system-menu box, kept on the screen.
-  Rect c = ClientScreenRect(*w);
-  Rect box = SysBox(*w);
+  PixelRect c = ClientScreenRect(*w);
+  PixelRect box = SysBox(*w);
   int h = MenuHeight();
   int x = std::clamp(box.left, 0,
                      std::max(0, GetSystemMetrics(SM_CXSCREEN) - Menu().width));

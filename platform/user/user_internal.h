@@ -27,23 +27,7 @@ struct WndClass {
   std::string menu_name;
   ATOM atom = 0;
   bool global = false;  // CS_GLOBALCLASS: found from any instance
-  bool system = false;  // registered by the platform itself: not counted
   std::vector<uint8_t> extra;
-};
-
-// Rectangles in screen pixels (ints, so arithmetic never wraps).
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Contains(int x, int y) const {
-    return x >= left && x < right && y >= top && y < bottom;
-  }
-  Rect Offset(int dx, int dy) const {
-    return {left + dx, top + dy, right + dx, bottom + dy};
-  }
-  Rect Intersect(const Rect& o) const;
-  Rect Union(const Rect& o) const;  // bounding rectangle; empties ignored
-  PixelRect Pixel() const { return {left, top, right, bottom}; }
 };
 
 struct SysMenuItem {
@@ -63,12 +47,12 @@ struct Window {
   HMENU menu;   // top-level windows: the menu handle (kept, not drawn)
   // The window rectangle, in the client coordinates of the parent (screen
   // coordinates for top-level windows).
-  Rect rect;
+  PixelRect rect;
   std::string text;
   std::vector<uint8_t> extra;  // cbWndExtra bytes
   std::vector<HWND> children;  // z-order, topmost first
   // Painting.
-  Rect update;  // client coordinates; empty: nothing to paint
+  PixelRect update;  // client coordinates; empty: nothing to paint
   bool erase = false;
   bool ncpaint = false;
   bool painting = false;
@@ -94,14 +78,12 @@ std::vector<HWND> AllWindows();
 const std::vector<HWND>& TopLevel();
 bool IsTopLevel(const Window& w);
 // Window and client rectangles in screen coordinates.
-Rect ScreenRect(const Window& w);
-Rect ClientScreenRect(const Window& w);
-// Removes `cut` from a set of disjoint rectangles; what is left stays
-// disjoint.
-void Subtract(std::vector<PixelRect>& parts, const Rect& cut);
+PixelRect ScreenRect(const Window& w);
+PixelRect ClientScreenRect(const Window& w);
 // The visible parts of a screen rectangle of a window: clipped to its
 // ancestors' client areas and without what windows above it cover.
-std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect);
+std::vector<PixelRect> VisibleParts(const Window& w,
+                                    const PixelRect& screen_rect);
 // Visible and not hidden by an invisible ancestor.
 bool ReallyVisible(const Window& w);
 // The top-level window of a window (itself when it is one).
@@ -170,17 +152,17 @@ void PointerLayoutChanged();
 /* ---- painting (paint.cpp) ---- */
 // Marks a screen rectangle exposed: windows under it repaint, uncovered
 // desktop is filled.
-void Expose(const Rect& screen_rect);
+void Expose(const PixelRect& screen_rect);
 void InvalidateAll(Window& w, bool erase);  // window, frame and children
 // Fills a screen rectangle, clipped to `clip`, straight into the screen.
-void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
+void FillScreen(const std::vector<PixelRect>& clip, const PixelRect& r,
                 COLORREF color);
 // A screen DC at (ox, oy) showing `vis`, counted as the owner's; FreeDC
 // gives it back (false for a DC USER did not hand out).
 HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis);
 bool FreeDC(HDC dc);
 // The parts of `parts` inside r.
-std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r);
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const PixelRect& r);
 HWND NextPaintWindow(HWND filter);
 void ReleaseWindowDCs(HWND hwnd);
 void ReleaseAllDCs();  // at stop
@@ -189,7 +171,7 @@ void LayoutChanged();
 
 /* ---- the non-client area (nonclient.cpp) ---- */
 // Non-client insets of a style (left, top, right, bottom of the frame).
-Rect FrameInsets(DWORD style, DWORD exstyle);
+PixelRect FrameInsets(DWORD style, DWORD exstyle);
 void DrawFrame(Window& w);
 // What part of a window a screen point is in (WM_NCHITTEST's answer).
 LRESULT NonClientHitTest(Window& w, int x, int y);
@@ -221,7 +203,7 @@ struct InputState {
 InputState& S();
 
 // Rectangle conversions.
-inline RECT ToRECT(const Rect& r) {
+inline RECT ToRECT(const PixelRect& r) {
   RECT o;
   o.left = static_cast<int16_t>(r.left);
   o.top = static_cast<int16_t>(r.top);
@@ -229,7 +211,7 @@ inline RECT ToRECT(const Rect& r) {
   o.bottom = static_cast<int16_t>(r.bottom);
   return o;
 }
-inline Rect FromRECT(const RECT& r) {
+inline PixelRect FromRECT(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
 }
 

@@ -70,7 +70,7 @@ struct LastClick {
 // the layout.
 struct Beneath {
   HWND hwnd;
-  Rect rect;
+  PixelRect rect;
 };
 
 // The DCs USER handed out, with the window each belongs to; `follows` for
@@ -104,7 +104,7 @@ struct UserState {
   HandleTable<Window> windows{0x20};
   std::vector<HWND> top;  // top-level windows, topmost first
   // What the backend was told last (window_pos.cpp).
-  Rect told_rect;
+  PixelRect told_rect;
   std::string told_caption;
   std::vector<TopWindow> told_windows;
   // Messages (queue.cpp, timers.cpp, hooks.cpp, message_names.cpp).

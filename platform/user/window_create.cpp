@@ -144,15 +144,15 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   w = Get(hwnd);
   if (!w) return HWND();
   w->created = true;
-  Rect cr = ClientScreenRect(*w);
+  PixelRect cr = ClientScreenRect(*w);
   Call(hwnd, WM_SIZE, 0,
        MAKELONG(static_cast<WORD>(cr.right - cr.left),
                 static_cast<WORD>(cr.bottom - cr.top)));
   if (!Get(hwnd)) return HWND();
   {
-    Rect pc = (w->style & WS_CHILD) && Get(w->parent)
-                  ? ClientScreenRect(*Get(w->parent))
-                  : Rect{};
+    PixelRect pc = (w->style & WS_CHILD) && Get(w->parent)
+                       ? ClientScreenRect(*Get(w->parent))
+                       : PixelRect{};
     Call(hwnd, WM_MOVE, 0,
          MAKELONG(static_cast<WORD>(cr.left - pc.left),
                   static_cast<WORD>(cr.top - pc.top)));
@@ -191,7 +191,7 @@ BOOL DestroyWindow(HWND hwnd) {
   w = Get(hwnd);
   if (!w) return TRUE;
   if (w->style & WS_VISIBLE) {
-    Rect old = ScreenRect(*w);
+    PixelRect old = ScreenRect(*w);
     bool was_visible = ReallyVisible(*w);
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     WindowGone(hwnd);

@@ -39,7 +39,7 @@ std::string_view NameOf(LPCSTR name, std::string& scratch);
 void FreeWindow(HWND hwnd);
 
 /* ---- positions (window_pos.cpp) ---- */
-void TraceRect(trace::Line& line, const Rect& r);
+void TraceRect(trace::Line& line, const PixelRect& r);
 
 /* ---- words (window_words.cpp) ---- */
 // Copies a string into a caller's buffer of `size` bytes, terminated.

@@ -198,11 +198,11 @@ HWND SetParent(HWND hwnd, HWND parent) {
       IsChild(hwnd, parent))
     return HWND();
   HWND old = w->parent;
-  Rect sr = ScreenRect(*w);
+  PixelRect sr = ScreenRect(*w);
   Unlink(*w);
   w->parent = parent;
   Get(parent)->children.insert(Get(parent)->children.begin(), hwnd);
-  Rect pc = ClientScreenRect(*Get(parent));
+  PixelRect pc = ClientScreenRect(*Get(parent));
   w->rect = sr.Offset(-pc.left, -pc.top);
   if (ReallyVisible(*w)) {
     Expose(sr);
