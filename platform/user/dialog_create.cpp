@@ -218,7 +218,8 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
                                : item.window_class.text;
     for (const BuiltinControl& c : BuiltinControls())
       if (lstrcmpi(cls_name.c_str(), c.name) == 0) cls_name = c.name;
-    bool icon_static = cls_name == "STATIC" && (item.style & 0x0F) == SS_ICON;
+    bool icon_static =
+        cls_name == "STATIC" && (item.style & kStaticKindMask) == SS_ICON;
     const char* title =
         (item.title.is_ordinal || icon_static) ? "" : item.title.text.c_str();
     HWND c = CreateWindowEx(item.ex_style | WS_EX_NOPARENTNOTIFY,
@@ -240,7 +241,7 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
     if (!s) return HWND();
     s->order.push_back(c);
     if (!s->def_id && cls_name == "BUTTON" &&
-        (item.style & 0x0F) == BS_DEFPUSHBUTTON)
+        (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
       s->def_id = item.id;
   }
   s = Find(dlg);

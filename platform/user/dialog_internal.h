@@ -23,6 +23,9 @@ void Stop();
 // created.
 void EnsureClasses();
 
+// The kind of a static in its style (SS_LEFT ... SS_LEFTNOWORDWRAP).
+inline constexpr DWORD kStaticKindMask = 0x0F;
+
 // The class name of dialog windows.
 inline constexpr const char* kDialogClass = "#32770";
 

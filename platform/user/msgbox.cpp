@@ -28,7 +28,7 @@ struct BoxInfo {
 namespace {
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
-  switch (type & 0x0F) {
+  switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
       return {{IDOK, "OK"}, {IDCANCEL, "Abbrechen"}};
     case MB_ABORTRETRYIGNORE:
@@ -47,7 +47,7 @@ std::vector<BoxButton> ButtonsOf(UINT type) {
 }
 
 LPCSTR IconNameOf(UINT type) {
-  switch (type & 0xF0) {
+  switch (type & MB_ICONMASK) {
     case MB_ICONHAND:
       return IDI_HAND;
     case MB_ICONQUESTION:
@@ -135,7 +135,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   for (const BoxButton& b : info.buttons)
     if (b.id == IDCANCEL) info.has_cancel = true;
   info.ok_only = info.buttons.size() == 1;
-  size_t def = std::min<size_t>((type >> 8) & 0x0F, info.buttons.size() - 1);
+  size_t def =
+      std::min<size_t>((type & MB_DEFMASK) >> 8, info.buttons.size() - 1);
   info.default_id = info.buttons[def].id;
   if (LPCSTR icon = IconNameOf(type)) info.icon = LoadIcon(HINSTANCE(), icon);
 

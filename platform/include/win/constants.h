@@ -78,6 +78,7 @@
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
 #define BS_LEFTTEXT 0x20L
+#define BS_TYPEMASK 0x0FL
 
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L

@@ -18,7 +18,7 @@ struct ButtonState final : ControlState {
 
 ButtonState* Find(HWND h) { return StateOf<ButtonState>(h); }
 
-int Kind(HWND h) { return GetWindowLong(h, GWL_STYLE) & 0x0F; }
+int Kind(HWND h) { return GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK; }
 
 bool IsPush(int kind) {
   return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ||
@@ -304,7 +304,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case BM_SETSTYLE: {
       LONG style = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, (style & ~0x0FL) | (wParam & 0x0F));
+      SetWindowLong(hwnd, GWL_STYLE,
+                    (style & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
       if (LOWORD(static_cast<DWORD>(lParam)))
         InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
