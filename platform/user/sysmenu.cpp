@@ -192,129 +192,163 @@ PixelRect SysBox(const Window& w) {
   return {c.left, c.top - bar, c.left + bar - 1, c.top - 1};
 }
 
-}  // namespace
-
-void TrackSystemMenu(HWND hwnd, bool keyboard) {
-  Window* w = Get(hwnd);
-  if (!w || !(w->style & WS_SYSMENU) || Menu().popup || !EnsureClass()) return;
+// Opens the popup below the system-menu box, kept on the screen; null
+// when it cannot be made.
+HWND OpenPopup(Window& w, bool keyboard) {
+  HWND hwnd = w.hwnd;
   Menu() = OpenMenu{};
   Menu().owner = hwnd;
   for (int i = 0; i < kCount; ++i)
     Menu().enabled[i] =
-        StyleAllows(*w, kItems[i].id) && SysCommandEnabled(*w, kItems[i].id);
+        StyleAllows(w, kItems[i].id) && SysCommandEnabled(w, kItems[i].id);
   Measure();
-  // Below the system-menu box, kept on the screen.
-  PixelRect c = ClientScreenRect(*w);
-  PixelRect box = SysBox(*w);
+  PixelRect c = ClientScreenRect(w);
+  PixelRect box = SysBox(w);
   int h = MenuHeight();
   int x = std::clamp(box.left, 0,
                      std::max(0, GetSystemMetrics(SM_CXSCREEN) - Menu().width));
   int y = c.top;
   if (y + h > GetSystemMetrics(SM_CYSCREEN)) y = std::max(0, box.top - h);
-  uint32_t opened_at = CurrentMessage().time;
   HWND popup =
       CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP, x, y,
                      Menu().width, h, hwnd, HMENU(), HINSTANCE(), nullptr);
-  if (!popup) return;
+  if (!popup) return HWND();
   Menu().popup = popup;
   if (keyboard) Menu().selected = 0;
   ShowWindow(popup, SW_SHOWNA);
   UpdateWindow(popup);
-  HWND old_capture = SetCapture(popup);
+  return popup;
+}
 
+// One run of the menu's loop: what was chosen, and whether it is over.
+struct Track {
+  HWND owner, popup;
+  bool keyboard = false;
+  uint32_t opened_at = 0;
   UINT chosen = 0;
   bool done = false;
-  while (!done) {
+
+  void Choose(int i) {
+    if (i < 0 || !Menu().enabled[i]) return;
+    chosen = kItems[i].id;
+    done = true;
+  }
+};
+
+int ItemAtLParam(LPARAM lParam) {
+  return ItemAt(static_cast<int16_t>(LOWORD(lParam)),
+                static_cast<int16_t>(HIWORD(lParam)));
+}
+
+// A press outside the popup closes the menu.
+void TrackButtonDown(Track& t, const MSG& m) {
+  Window* pw = Get(t.popup);
+  if (pw && ScreenRect(*pw).Contains(m.pt.x, m.pt.y)) return;
+  // A second click on the box soon after the one that opened the menu is a
+  // double-click: it closes the window.
+  Window* ow = Get(t.owner);
+  if (!t.keyboard && m.message != WM_RBUTTONDOWN && ow &&
+      SysBox(*ow).Contains(m.pt.x, m.pt.y) &&
+      m.time - t.opened_at <= kDoubleClickMs &&
+      SysCommandEnabled(*ow, SC_CLOSE))
+    t.chosen = SC_CLOSE;
+  t.done = true;
+}
+
+void TrackKeyDown(Track& t, MSG& m) {
+  switch (m.wParam) {
+    case VK_UP:
+      Step(-1);
+      break;
+    case VK_DOWN:
+      Step(1);
+      break;
+    case VK_RETURN:
+      t.Choose(Menu().selected);
+      break;
+    case VK_ESCAPE:
+      t.done = true;
+      break;
+    case VK_MENU:
+    case VK_F10:
+      if (!(m.lParam & (1L << 30))) t.done = true;  // a fresh press
+      break;
+    default:
+      TranslateMessage(&m);
+      break;
+  }
+}
+
+void TrackChar(Track& t, const MSG& m) {
+  char want = Upper(static_cast<char>(m.wParam & 0xFF));
+  for (int i = 0; i < kCount; ++i)
+    if (Upper(MnemonicOf(kItems[i].text)) == want) {
+      t.Choose(i);
+      return;
+    }
+}
+
+void TrackMessage(Track& t, MSG& m) {
+  switch (m.message) {
+    case WM_MOUSEMOVE:
+      if (m.hwnd == t.popup) Select(ItemAtLParam(m.lParam));
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      TrackButtonDown(t, m);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (m.hwnd == t.popup) t.Choose(ItemAtLParam(m.lParam));
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      TrackKeyDown(t, m);
+      break;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      TrackChar(t, m);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      break;
+    default:
+      DispatchMessage(&m);
+      break;
+  }
+}
+
+}  // namespace
+
+void TrackSystemMenu(HWND hwnd, bool keyboard) {
+  Window* w = Get(hwnd);
+  if (!w || !(w->style & WS_SYSMENU) || Menu().popup || !EnsureClass()) return;
+  Track t;
+  t.owner = hwnd;
+  t.keyboard = keyboard;
+  t.opened_at = CurrentMessage().time;
+  t.popup = OpenPopup(*w, keyboard);
+  if (!t.popup) return;
+  HWND old_capture = SetCapture(t.popup);
+  while (!t.done) {
     MSG m{};
     if (!GetMessage(&m, HWND(), 0, 0)) {
       PostQuitMessage(m.wParam);
       break;
     }
-    if (!IsWindow(popup) || !IsWindow(hwnd)) break;
-    auto choose = [&](int i) {
-      if (i < 0 || !Menu().enabled[i]) return;
-      chosen = kItems[i].id;
-      done = true;
-    };
-    switch (m.message) {
-      case WM_MOUSEMOVE:
-        if (m.hwnd == popup)
-          Select(ItemAt(static_cast<int16_t>(LOWORD(m.lParam)),
-                        static_cast<int16_t>(HIWORD(m.lParam))));
-        break;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN: {
-        Window* pw = Get(popup);
-        if (pw && ScreenRect(*pw).Contains(m.pt.x, m.pt.y)) break;
-        // A second click on the box soon after the one that opened the
-        // menu is a double-click: it closes the window.
-        Window* ow = Get(hwnd);
-        if (!keyboard && m.message != WM_RBUTTONDOWN && ow &&
-            SysBox(*ow).Contains(m.pt.x, m.pt.y) &&
-            m.time - opened_at <= kDoubleClickMs &&
-            SysCommandEnabled(*ow, SC_CLOSE))
-          chosen = SC_CLOSE;
-        done = true;
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP:
-        if (m.hwnd == popup)
-          choose(ItemAt(static_cast<int16_t>(LOWORD(m.lParam)),
-                        static_cast<int16_t>(HIWORD(m.lParam))));
-        break;
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-        switch (m.wParam) {
-          case VK_UP:
-            Step(-1);
-            break;
-          case VK_DOWN:
-            Step(1);
-            break;
-          case VK_RETURN:
-            choose(Menu().selected);
-            break;
-          case VK_ESCAPE:
-            done = true;
-            break;
-          case VK_MENU:
-          case VK_F10:
-            if (!(m.lParam & (1L << 30))) done = true;  // a fresh press
-            break;
-          default:
-            TranslateMessage(&m);
-            break;
-        }
-        break;
-      case WM_CHAR:
-      case WM_SYSCHAR: {
-        char want = Upper(static_cast<char>(m.wParam & 0xFF));
-        for (int i = 0; i < kCount; ++i)
-          if (Upper(MnemonicOf(kItems[i].text)) == want) {
-            choose(i);
-            break;
-          }
-        break;
-      }
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-      case WM_MBUTTONUP:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDBLCLK:
-        break;
-      default:
-        DispatchMessage(&m);
-        break;
-    }
+    if (!IsWindow(t.popup) || !IsWindow(hwnd)) break;
+    TrackMessage(t, m);
   }
-  if (GetCapture() == popup)
+  if (GetCapture() == t.popup)
     SetCapture(Get(old_capture) ? old_capture : HWND());
   Menu().popup = HWND();
-  DestroyWindow(popup);
-  if (chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, chosen, 0);
+  DestroyWindow(t.popup);
+  if (t.chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, t.chosen, 0);
 }
 
 }  // namespace plat::user
