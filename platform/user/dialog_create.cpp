@@ -127,62 +127,152 @@ bool ThreeDLook(HWND hwnd) {
   return false;
 }
 
+namespace {
+
+// The font a template names, at the screen's resolution; null when it
+// names none or it cannot be made.
+HFONT TemplateFont(const DialogTemplate& tmpl) {
+  if (!tmpl.has_font) return HFONT();
+  int dpi = 96;
+  if (HDC sdc = GetDC(HWND())) {
+    int d = GetDeviceCaps(sdc, LOGPIXELSY);
+    if (d > 0) dpi = d;
+    ReleaseDC(HWND(), sdc);
+  }
+  int height = -((tmpl.point_size * dpi + 36) / 72);
+  int weight = tmpl.weight ? tmpl.weight : FW_BOLD;
+  return CreateFont(height, 0, 0, 0, weight, tmpl.italic, 0, 0, ANSI_CHARSET, 0,
+                    0, 0, VARIABLE_PITCH | FF_SWISS, tmpl.face.c_str());
+}
+
+// Template coordinates to pixels: dialog units, or pixels already.
+struct Units {
+  BaseUnits base;
+  bool pixels = false;
+  int X(int v) const { return pixels ? v : XPixels(v, base.cx); }
+  int Y(int v) const { return pixels ? v : YPixels(v, base.cy); }
+};
+
+// A top-level dialog's window rectangle moved onto the screen.
+void KeepOnScreen(DWORD style, int& left, int& top, int ww, int wh) {
+  if (style & WS_CHILD) return;
+  int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  if (left + ww > sw) left = sw - ww;
+  if (top + wh > sh) top = sh - wh;
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+}
+
+// Where the dialog window goes: the template's client area (x, y, cw, ch)
+// in screen pixels and the window rectangle around it.
+struct Frame {
+  DWORD style = 0, ex = 0;
+  int x = 0, y = 0, cw = 0, ch = 0;
+  int left = 0, top = 0, ww = 0, wh = 0;
+};
+
+Frame PlaceFrame(const DialogTemplate& tmpl, HWND owner, const Units& u) {
+  Frame f;
+  f.style = tmpl.style & ~static_cast<DWORD>(WS_VISIBLE);
+  f.ex = tmpl.ex_style;
+  if (f.style & DS_MODALFRAME) f.ex |= WS_EX_DLGMODALFRAME;
+  f.cw = u.X(tmpl.cx);
+  f.ch = u.Y(tmpl.cy);
+  f.x = u.X(tmpl.x);
+  f.y = u.Y(tmpl.y);
+  if (owner && !(f.style & DS_ABSALIGN)) {
+    POINT o{0, 0};
+    ClientToScreen(owner, &o);
+    f.x += o.x;
+    f.y += o.y;
+  }
+  // The template gives the client area; the frame comes around it.
+  RECT frame;
+  SetRect(&frame, f.x, f.y, Clamp16(static_cast<long>(f.x) + f.cw),
+          Clamp16(static_cast<long>(f.y) + f.ch));
+  AdjustWindowRectEx(&frame, f.style, FALSE, f.ex);
+  f.left = frame.left;
+  f.top = frame.top;
+  f.ww = frame.right - frame.left;
+  f.wh = frame.bottom - frame.top;
+  KeepOnScreen(f.style, f.left, f.top, f.ww, f.wh);
+  return f;
+}
+
+// Should the frame the window got differ from the one computed, the window
+// is fitted around the client area it must have.
+void FitClientArea(HWND dlg, const Frame& f) {
+  RECT wr, cr;
+  GetWindowRect(dlg, &wr);
+  GetClientRect(dlg, &cr);
+  if (cr.right == f.cw && cr.bottom == f.ch) return;
+  POINT origin{0, 0};
+  ClientToScreen(dlg, &origin);
+  int dx = origin.x - wr.left, dy = origin.y - wr.top;
+  int ww = f.cw + (wr.right - wr.left) - cr.right;
+  int wh = f.ch + (wr.bottom - wr.top) - cr.bottom;
+  int left = f.x - dx, top = f.y - dy;
+  KeepOnScreen(f.style, left, top, ww, wh);
+  MoveWindow(dlg, left, top, ww, wh, FALSE);
+}
+
+// One control of the template, with the dialog's font and, for an icon
+// static, its icon; false when the dialog is gone (it is destroyed when
+// the control cannot be made).
+bool CreateItem(HWND dlg, HINSTANCE inst, const TemplateItem& item,
+                const Units& u, HFONT font) {
+  std::string cls_name = item.window_class.is_ordinal
+                             ? BuiltinClassName(item.window_class.ordinal)
+                             : item.window_class.text;
+  for (const BuiltinControl& c : BuiltinControls())
+    if (lstrcmpi(cls_name.c_str(), c.name) == 0) cls_name = c.name;
+  bool icon_static =
+      cls_name == "STATIC" && (item.style & kStaticKindMask) == SS_ICON;
+  const char* title =
+      (item.title.is_ordinal || icon_static) ? "" : item.title.text.c_str();
+  HWND c = CreateWindowEx(item.ex_style | WS_EX_NOPARENTNOTIFY,
+                          cls_name.c_str(), title, item.style | WS_CHILD,
+                          u.X(item.x), u.Y(item.y), u.X(item.cx), u.Y(item.cy),
+                          dlg, HMENU(item.id), inst, nullptr);
+  if (!c) {
+    DestroyWindow(dlg);
+    return false;
+  }
+  if (font) SendMessage(c, WM_SETFONT, font.value, FALSE);
+  if (icon_static && !item.title.Empty()) {
+    LPCSTR name = item.title.is_ordinal ? MAKEINTRESOURCE(item.title.ordinal)
+                                        : item.title.text.c_str();
+    HICON icon = LoadIcon(inst, name);
+    if (icon) SendMessage(c, STM_SETICON, icon.value, 0);
+  }
+  DialogState* s = Find(dlg);
+  if (!s) return false;
+  s->order.push_back(c);
+  if (!s->def_id && cls_name == "BUTTON" &&
+      (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+    s->def_id = item.id;
+  return true;
+}
+
+}  // namespace
+
 HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
                         DLGPROC proc, LPARAM init, bool pixel_units,
                         HFONT font_override) {
   EnsureClasses();
   HFONT font = font_override;
   bool own_font = false;
-  if (!font && tmpl.has_font) {
-    int dpi = 96;
-    if (HDC sdc = GetDC(HWND())) {
-      int d = GetDeviceCaps(sdc, LOGPIXELSY);
-      if (d > 0) dpi = d;
-      ReleaseDC(HWND(), sdc);
-    }
-    int height = -((tmpl.point_size * dpi + 36) / 72);
-    int weight = tmpl.weight ? tmpl.weight : FW_BOLD;
-    font = CreateFont(height, 0, 0, 0, weight, tmpl.italic, 0, 0, ANSI_CHARSET,
-                      0, 0, 0, VARIABLE_PITCH | FF_SWISS, tmpl.face.c_str());
+  if (!font) {
+    font = TemplateFont(tmpl);
     own_font = static_cast<bool>(font);
   }
-  BaseUnits bu = MeasureFont(font, tmpl.has_font || font_override);
-  auto px = [&](int v) { return pixel_units ? v : XPixels(v, bu.cx); };
-  auto py = [&](int v) { return pixel_units ? v : YPixels(v, bu.cy); };
-
-  DWORD style = tmpl.style & ~static_cast<DWORD>(WS_VISIBLE);
-  DWORD ex = tmpl.ex_style;
-  if (style & DS_MODALFRAME) ex |= WS_EX_DLGMODALFRAME;
-
-  int cw = px(tmpl.cx), ch = py(tmpl.cy);
-  int x = px(tmpl.x), y = py(tmpl.y);
-  if (owner && !(style & DS_ABSALIGN)) {
-    POINT o{0, 0};
-    ClientToScreen(owner, &o);
-    x += o.x;
-    y += o.y;
-  }
+  Units u{MeasureFont(font, tmpl.has_font || font_override), pixel_units};
+  Frame f = PlaceFrame(tmpl, owner, u);
   const char* cls = tmpl.window_class.text.empty()
                         ? kDialogClass
                         : tmpl.window_class.text.c_str();
-  // The template gives the client area; the frame comes around it.
-  RECT frame;
-  SetRect(&frame, x, y, Clamp16(static_cast<long>(x) + cw),
-          Clamp16(static_cast<long>(y) + ch));
-  AdjustWindowRectEx(&frame, style, FALSE, ex);
-  int left = frame.left, top = frame.top;
-  int ww = frame.right - frame.left, wh = frame.bottom - frame.top;
-  auto keep_on_screen = [&] {
-    if (style & WS_CHILD) return;
-    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-    if (left + ww > sw) left = sw - ww;
-    if (top + wh > sh) top = sh - wh;
-    if (left < 0) left = 0;
-    if (top < 0) top = 0;
-  };
-  keep_on_screen();
-  HWND dlg = CreateWindowEx(ex, cls, tmpl.caption.c_str(), style, left, top, ww,
-                            wh, owner, HMENU(), inst, nullptr);
+  HWND dlg = CreateWindowEx(f.ex, cls, tmpl.caption.c_str(), f.style, f.left,
+                            f.top, f.ww, f.wh, owner, HMENU(), inst, nullptr);
   if (!dlg) {
     if (own_font) DeleteObject(HGDIOBJ(font));
     return HWND();
@@ -191,59 +281,13 @@ HWND CreateDialogWindow(HINSTANCE inst, const DialogTemplate& tmpl, HWND owner,
   DialogState* s = Find(dlg);
   s->font = font;
   s->own_font = own_font;
-  s->cx_char = bu.cx;
-  s->cy_char = bu.cy;
+  s->cx_char = u.base.cx;
+  s->cy_char = u.base.cy;
   s->three_d = kits::Ctl3dDialogsSubclassed();
+  FitClientArea(dlg, f);
 
-  // Should the frame the window got differ from the one computed, the
-  // window is fitted around the client area it must have.
-  RECT wr, cr;
-  GetWindowRect(dlg, &wr);
-  GetClientRect(dlg, &cr);
-  if (cr.right != cw || cr.bottom != ch) {
-    POINT origin{0, 0};
-    ClientToScreen(dlg, &origin);
-    int dx = origin.x - wr.left, dy = origin.y - wr.top;
-    ww = cw + (wr.right - wr.left) - cr.right;
-    wh = ch + (wr.bottom - wr.top) - cr.bottom;
-    left = x - dx;
-    top = y - dy;
-    keep_on_screen();
-    MoveWindow(dlg, left, top, ww, wh, FALSE);
-  }
-
-  for (const TemplateItem& item : tmpl.items) {
-    std::string cls_name = item.window_class.is_ordinal
-                               ? BuiltinClassName(item.window_class.ordinal)
-                               : item.window_class.text;
-    for (const BuiltinControl& c : BuiltinControls())
-      if (lstrcmpi(cls_name.c_str(), c.name) == 0) cls_name = c.name;
-    bool icon_static =
-        cls_name == "STATIC" && (item.style & kStaticKindMask) == SS_ICON;
-    const char* title =
-        (item.title.is_ordinal || icon_static) ? "" : item.title.text.c_str();
-    HWND c = CreateWindowEx(item.ex_style | WS_EX_NOPARENTNOTIFY,
-                            cls_name.c_str(), title, item.style | WS_CHILD,
-                            px(item.x), py(item.y), px(item.cx), py(item.cy),
-                            dlg, HMENU(item.id), inst, nullptr);
-    if (!c) {
-      DestroyWindow(dlg);
-      return HWND();
-    }
-    if (font) SendMessage(c, WM_SETFONT, font.value, FALSE);
-    if (icon_static && !item.title.Empty()) {
-      LPCSTR name = item.title.is_ordinal ? MAKEINTRESOURCE(item.title.ordinal)
-                                          : item.title.text.c_str();
-      HICON icon = LoadIcon(inst, name);
-      if (icon) SendMessage(c, STM_SETICON, icon.value, 0);
-    }
-    s = Find(dlg);
-    if (!s) return HWND();
-    s->order.push_back(c);
-    if (!s->def_id && cls_name == "BUTTON" &&
-        (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
-      s->def_id = item.id;
-  }
+  for (const TemplateItem& item : tmpl.items)
+    if (!CreateItem(dlg, inst, item, u, font)) return HWND();
   s = Find(dlg);
   if (!s) return HWND();
   s->proc = proc;
