@@ -188,7 +188,7 @@ void MoveLoop(HWND hwnd, bool by_mouse);
 // Two clicks within this time are a double-click.
 inline constexpr uint32_t kDoubleClickMs = 500;
 
-/* ---- shared state ---- */
+/* ---- the input state (input.cpp; part of UserState) ---- */
 struct InputState {
   HWND focus, active, capture;
   bool app_active = false;
@@ -200,9 +200,9 @@ struct InputState {
   int cursor_count = 0;  // ShowCursor counter: visible while >= 0
   uint8_t keys[256] = {};
 };
-InputState& S();
+InputState& S();  // the running platform's
 
-// Rectangle conversions.
+// Rectangle conversions at the API's surface (RECT is 16-bit).
 inline RECT ToRECT(const PixelRect& r) {
   RECT o;
   o.left = static_cast<int16_t>(r.left);

@@ -107,7 +107,7 @@ struct UserState {
   PixelRect told_rect;
   std::string told_caption;
   std::vector<TopWindow> told_windows;
-  // Messages (queue.cpp, timers.cpp, hooks.cpp, message_names.cpp).
+  // Messages (queue.cpp, timers.cpp, hooks.cpp, registered_messages.cpp).
   Queue queue;
   Timers timers;
   Hooks hooks;
