@@ -11,6 +11,7 @@ packages=(
   xvfb x11-apps xdotool imagemagick time xserver-xephyr x11-utils xscreensaver
   openbox xfwm4
   man-db desktop-file-utils
+  pulseaudio pulseaudio-utils dbus-x11
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@
 #include "backend/sdl_hosts.h"
 #include "backend/sdl_input.h"
 #include "backend/sdl_lock.h"
+#include "backend/sdl_session.h"
 #include "backend/sdl_video.h"
 #include "core/runtime.h"
 #include "core/screen.h"
@@ -39,7 +40,9 @@ bool EnvOn(const char* name) {
 class Sdl final : public Backend {
  public:
   ~Sdl() override {
-    audio_.Close();
+    // A device that hangs keeps SDL's audio state: quitting SDL as a whole
+    // would wait for it.
+    bool audio_ended = audio_.Quit();
     lock_.Release();
     // Once a host's window is gone, SDL's display connection still holds
     // requests to it (wake-ups sent to the window), whose errors SDL would
@@ -51,7 +54,12 @@ class Sdl final : public Backend {
     // The pointer goes back where it was before the saver moved it, once
     // the window is gone: SDL puts it back into a window it takes down.
     if (restore_pointer_) SDL_WarpMouseGlobal(pointer_x_, pointer_y_);
-    if (!gone) SDL_Quit();
+    if (gone) return;
+    if (audio_ended) {
+      SDL_Quit();
+    } else {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
   }
 
   // Opens the window; false (and nothing left open) when the host has no
@@ -142,22 +150,20 @@ class Sdl final : public Backend {
     Present(TheScreen());
     uint64_t begin = SDL_GetTicks64();
     uint64_t length = clip.DurationMs();
+    // The audio thread plays it; the device is waited for no longer than
+    // the sound's length and its latency.
     audio_.Start(clip);
-    uint64_t tail = audio_.TailMs();
     // Input that arrives meanwhile goes into the queue; what would run the
     // module's code (activation, close requests) waits for the end.
     input_.BeginSound();
     for (;;) {
       uint64_t now = SDL_GetTicks64();
-      bool played = audio_.Played(now);
-      if (now - begin >= length && played) break;
-      if (now - begin >= length + tail + 2000) break;  // a device that hangs
+      if (now - begin >= length && audio_.Played()) break;
       if (end_sent_) break;  // the host ends the program: no need to wait
       uint64_t left = now - begin < length ? length - (now - begin) : 10;
       WaitEvents(static_cast<int>(
           std::min<uint64_t>(std::max<uint64_t>(left, 1), 20)));
     }
-    audio_.Close();
     input_.EndSound();
   }
 
@@ -323,6 +329,7 @@ std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options) {
     NoDisplay(options, "neither DISPLAY nor WAYLAND_DISPLAY is set");
     return nullptr;
   }
+  sdl::NoSessionBusLaunch();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     NoDisplay(options, SDL_GetError());
     return nullptr;

@@ -4,7 +4,9 @@
 //                             2 while it is cut (or not there yet), 1 when
 //                             picture shows where no lens can be
 //   probe samples RAW WAV     the disk-audio file RAW holds the samples of
-//                             WAV's data chunk, whole and in order
+//                             WAV's data chunk (8 bits) as the 16-bit
+//                             signed ones the device plays, whole and in
+//                             order
 //   probe close WINDOW        sends the window manager's close request
 //                             (WM_DELETE_WINDOW) to an X window
 //   probe state WINDOW        prints the states the window asks the window
@@ -164,9 +166,12 @@ int Samples(const char* raw_path, const char* wav_path) {
     uint32_t size = Le32(&wav[i + 4]);
     if (size > wav.size() - i - 8) break;
     if (std::memcmp(&wav[i], "data", 4) == 0) {
-      auto begin = wav.begin() + static_cast<long>(i + 8);
-      auto end = begin + size;
-      auto at = std::search(raw.begin(), raw.end(), begin, end);
+      std::vector<uint8_t> want;
+      for (uint32_t k = 0; k < size; ++k) {
+        want.push_back(0);
+        want.push_back(static_cast<uint8_t>(wav[i + 8 + k] - 128));
+      }
+      auto at = std::search(raw.begin(), raw.end(), want.begin(), want.end());
       if (size == 0 || at == raw.end()) {
         std::printf("samples: the %u samples are not in %s (%zu bytes)\n", size,
                     raw_path, raw.size());
