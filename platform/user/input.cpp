@@ -227,29 +227,89 @@ void PointerLayoutChanged() {
   if (w) QueuePointerMove(S().cursor_x, S().cursor_y);
 }
 
-bool RouteInput(QueuedInput& in) {
-  MSG& m = in.msg;
-  if (in.key) {
-    // System keys that never reach a window: Ctrl+Esc opens the task list.
-    bool up = (m.lParam & 0x80000000) != 0;
-    if (m.wParam == VK_ESCAPE && (S().keys[VK_CONTROL] & 0x80) && !up &&
-        !(m.lParam & (1L << 29))) {
-      if (HWND to = CommandTarget(S().active))
-        PostMessage(to, WM_SYSCOMMAND, SC_TASKLIST, 0);
-      return false;
-    }
-    HWND target = S().focus;
-    if (!target) {
-      // With no focus the active window gets keys as system keys.
-      target = S().active;
-      if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
-      if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
-    }
-    if (!Get(target) || InputBlocked(target)) return false;
-    m.hwnd = target;
-    return true;
+namespace {
+
+bool RouteKey(MSG& m) {
+  // System keys that never reach a window: Ctrl+Esc opens the task list.
+  bool up = (m.lParam & 0x80000000) != 0;
+  if (m.wParam == VK_ESCAPE && (S().keys[VK_CONTROL] & 0x80) && !up &&
+      !(m.lParam & (1L << 29))) {
+    if (HWND to = CommandTarget(S().active))
+      PostMessage(to, WM_SYSCOMMAND, SC_TASKLIST, 0);
+    return false;
   }
-  // Mouse messages: the capture, else the window under the pointer.
+  HWND target = S().focus;
+  if (!target) {
+    // With no focus the active window gets keys as system keys.
+    target = S().active;
+    if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
+    if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
+  }
+  if (!Get(target) || InputBlocked(target)) return false;
+  m.hwnd = target;
+  return true;
+}
+
+// The window under the pointer, asked where the pointer is (`hit`), for
+// its cursor and, on a press, whether it activates; null when the message
+// is dropped on the way.
+HWND PointedWindow(MSG& m, int vk, int& hit) {
+  int sx = m.pt.x, sy = m.pt.y;
+  HWND target = WindowAt(sx, sy);
+  if (!Get(target)) {
+    if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+    return HWND();
+  }
+  if (InputBlocked(target)) {
+    // A disabled window: its popup comes forward, the click is lost.
+    Call(target, WM_SETCURSOR, target.value,
+         MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
+    if (IsButtonDown(m.message)) {
+      HWND popup = GetLastActivePopup(TopLevelOf(target));
+      if (popup && popup != target) ActivateWindow(popup, WA_CLICKACTIVE);
+      MessageBeep(0);
+    }
+    if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+    return HWND();
+  }
+  hit = static_cast<int16_t>(
+      Call(target, WM_NCHITTEST, 0,
+           MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy))));
+  if (!Get(target)) return HWND();
+  Call(target, WM_SETCURSOR, target.value,
+       MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+  if (!Get(target)) return HWND();
+  if (!IsButtonDown(m.message)) return target;
+  HWND top = TopLevelOf(target);
+  if (top == S().active) return target;
+  LRESULT ma =
+      Call(target, WM_MOUSEACTIVATE, top.value,
+           MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+  if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
+    ActivateWindow(top, WA_CLICKACTIVE);
+  if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
+    SetKeyDown(vk, true);
+    return HWND();
+  }
+  return Get(target) ? target : HWND();
+}
+
+// A press soon after the last one on the same window, close by, becomes a
+// double-click for classes that ask for them (the frame always does).
+void MarkDoubleClick(const Window& w, MSG& m, int hit) {
+  int sx = m.pt.x, sy = m.pt.y;
+  LastClick& last = State().last_click;
+  bool dbl = ((w.cls->style & CS_DBLCLKS) || hit != HTCLIENT) &&
+             last.hwnd == w.hwnd && last.message == m.message &&
+             !last.was_double && m.time - last.time <= kDoubleClickMs &&
+             std::abs(sx - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+             std::abs(sy - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  last = {w.hwnd, m.message, m.time, sx, sy, dbl};
+  if (dbl) m.message = static_cast<UINT>(m.message + 2);
+}
+
+// Mouse messages: the capture, else the window under the pointer.
+bool RouteMouse(MSG& m) {
   int sx = m.pt.x, sy = m.pt.y;
   int vk = ButtonVk(m.message);
   HWND target = S().capture;
@@ -259,69 +319,13 @@ bool RouteInput(QueuedInput& in) {
     if (vk) SetKeyDown(vk, IsButtonDown(m.message));
     return false;
   }
-  if (!Get(target)) {
-    target = WindowAt(sx, sy);
-    Window* w = Get(target);
-    if (!w) {
-      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
-      return false;
-    }
-    if (InputBlocked(target)) {
-      // A disabled window: its popup comes forward, the click is lost.
-      Call(target, WM_SETCURSOR, target.value,
-           MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
-      if (IsButtonDown(m.message)) {
-        HWND popup = GetLastActivePopup(TopLevelOf(target));
-        if (popup && popup != target) ActivateWindow(popup, WA_CLICKACTIVE);
-        MessageBeep(0);
-      }
-      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
-      return false;
-    }
-    hit = static_cast<int16_t>(
-        Call(target, WM_NCHITTEST, 0,
-             MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy))));
-    if (!Get(target)) return false;
-    Call(target, WM_SETCURSOR, target.value,
-         MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
-    if (!Get(target)) return false;
-    if (IsButtonDown(m.message)) {
-      HWND top = TopLevelOf(target);
-      if (top != S().active) {
-        LRESULT ma = Call(
-            target, WM_MOUSEACTIVATE, top.value,
-            MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
-        if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
-          ActivateWindow(top, WA_CLICKACTIVE);
-        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
-          SetKeyDown(vk, true);
-          return false;
-        }
-        if (!Get(target)) return false;
-      }
-    }
-  }
+  if (!Get(target)) target = PointedWindow(m, vk, hit);
   Window* w = Get(target);
   if (!w) return false;
   if (vk) SetKeyDown(vk, IsButtonDown(m.message));
   // The answers on the way (activation above all) may have disabled it.
   if (InputBlocked(target)) return false;
-  // Double-clicks, for classes that ask for them.
-  if (IsButtonDown(m.message)) {
-    bool dbl =
-        // The frame takes double-clicks whatever the class asks for.
-        ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT) &&
-        State().last_click.hwnd == target &&
-        State().last_click.message == m.message &&
-        !State().last_click.was_double &&
-        m.time - State().last_click.time <= kDoubleClickMs &&
-        std::abs(sx - State().last_click.x) <=
-            GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-        std::abs(sy - State().last_click.y) <=
-            GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-    State().last_click = {target, m.message, m.time, sx, sy, dbl};
-    if (dbl) m.message = static_cast<UINT>(m.message + 2);
-  }
+  if (IsButtonDown(m.message)) MarkDoubleClick(*w, m, hit);
   m.hwnd = target;
   if (hit == HTCLIENT) {
     PixelRect c = ClientScreenRect(*w);
@@ -336,6 +340,12 @@ bool RouteInput(QueuedInput& in) {
   return true;
 }
 
+}  // namespace
+
+bool RouteInput(QueuedInput& in) {
+  return in.key ? RouteKey(in.msg) : RouteMouse(in.msg);
+}
+
 }  // namespace plat::user
 
 using namespace plat;
@@ -343,109 +353,127 @@ using namespace plat::user;
 
 namespace plat {
 
-void DeliverInput(const InputEvent& e) {
+namespace {
+
+void DeliverKey(const InputEvent& e) {
   QueuedInput in;
   MSG& m = in.msg;
-  if (!Running()) return;
+  m.time = NowMs();
+  uint8_t* async = State().async;
+  bool down = e.kind == InputKind::KeyDown;
+  int vk = e.vk & 0xFF;
+  bool was = (async[vk] & 0x80) != 0;
+  if (down) {
+    async[vk] |= 0x80;
+  } else {
+    async[vk] &= static_cast<uint8_t>(~0x80);
+  }
+  bool alt = (async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
+  // Alt with Ctrl is no system key: it is how AltGr arrives, and the
+  // characters it types belong to the focus as WM_CHAR.
+  bool ctrl = (async[VK_CONTROL] & 0x80) != 0;
+  bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
+  m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                   : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  m.wParam = static_cast<WPARAM>(vk);
+  DWORD lp = 1;
+  if (alt && vk != VK_MENU) lp |= 1u << 29;
+  if (vk == VK_MENU && down) lp |= 1u << 29;
+  if (down && was) lp |= 1u << 30;
+  if (!down) lp |= 3u << 30;
+  m.lParam = static_cast<LPARAM>(lp);
+  m.pt.x = static_cast<int16_t>(S().cursor_x);
+  m.pt.y = static_cast<int16_t>(S().cursor_y);
+  in.key = true;
+  in.ch = down ? e.ch : 0;
+  QueueInput(in);
+}
+
+void DeliverMouse(const InputEvent& e) {
+  QueuedInput in;
+  MSG& m = in.msg;
   m.time = NowMs();
   InputState& s = S();
+  s.cursor_x = std::clamp(e.x, 0, std::max(TheScreen().Width() - 1, 0));
+  s.cursor_y = std::clamp(e.y, 0, std::max(TheScreen().Height() - 1, 0));
+  m.pt.x = static_cast<int16_t>(s.cursor_x);
+  m.pt.y = static_cast<int16_t>(s.cursor_y);
+  if (e.kind == InputKind::MouseMove) {
+    m.message = WM_MOUSEMOVE;
+  } else {
+    bool down = e.kind == InputKind::ButtonDown;
+    UINT base = e.button == MouseButton::Left    ? WM_LBUTTONDOWN
+                : e.button == MouseButton::Right ? WM_RBUTTONDOWN
+                                                 : WM_MBUTTONDOWN;
+    m.message = down ? base : base + 1;
+  }
+  QueueInput(in);
+}
+
+// Whom a request of the host is for: the active window, else the topmost.
+HWND RequestTarget() {
+  HWND target = S().active;
+  if (!target && !TopLevel().empty()) target = TopLevel().front();
+  return target;
+}
+
+// A window manager moved or sized a host window: the window follows.
+void HostMoved(const InputEvent& e) {
+  HWND h(e.window);
+  Window* w = Get(h);
+  if (!w || (w->style & WS_CHILD) || w->destroying) return;
+  PixelRect r = ScreenRect(*w);
+  if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
+      r.bottom - r.top == e.height)
+    return;
+  {
+    trace::Line line("host-moved");
+    line.Num("hwnd", h.value);
+    TraceRect(line, {e.x, e.y, e.x + e.width, e.y + e.height});
+  }
+  SetWindowPos(h, HWND(), e.x, e.y, e.width, e.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void DeliverInput(const InputEvent& e) {
+  if (!Running()) return;
   switch (e.kind) {
     case InputKind::KeyDown:
-    case InputKind::KeyUp: {
-      bool down = e.kind == InputKind::KeyDown;
-      int vk = e.vk & 0xFF;
-      bool was = (State().async[vk] & 0x80) != 0;
-      if (down) {
-        State().async[vk] |= 0x80;
-      } else {
-        State().async[vk] &= static_cast<uint8_t>(~0x80);
-      }
-      bool alt =
-          (State().async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
-      // Alt with Ctrl is no system key: it is how AltGr arrives, and the
-      // characters it types belong to the focus as WM_CHAR.
-      bool ctrl = (State().async[VK_CONTROL] & 0x80) != 0;
-      bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
-      m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                       : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      m.wParam = static_cast<WPARAM>(vk);
-      DWORD lp = 1;
-      if (alt && vk != VK_MENU) lp |= 1u << 29;
-      if (vk == VK_MENU && down) lp |= 1u << 29;
-      if (down && was) lp |= 1u << 30;
-      if (!down) lp |= 3u << 30;
-      m.lParam = static_cast<LPARAM>(lp);
-      m.pt.x = static_cast<int16_t>(s.cursor_x);
-      m.pt.y = static_cast<int16_t>(s.cursor_y);
-      in.key = true;
-      in.ch = down ? e.ch : 0;
-      QueueInput(in);
+    case InputKind::KeyUp:
+      DeliverKey(e);
       return;
-    }
     case InputKind::MouseMove:
     case InputKind::ButtonDown:
-    case InputKind::ButtonUp: {
-      s.cursor_x = std::clamp(e.x, 0, std::max(TheScreen().Width() - 1, 0));
-      s.cursor_y = std::clamp(e.y, 0, std::max(TheScreen().Height() - 1, 0));
-      m.pt.x = static_cast<int16_t>(s.cursor_x);
-      m.pt.y = static_cast<int16_t>(s.cursor_y);
-      if (e.kind == InputKind::MouseMove) {
-        m.message = WM_MOUSEMOVE;
-      } else {
-        bool down = e.kind == InputKind::ButtonDown;
-        UINT base = e.button == MouseButton::Left    ? WM_LBUTTONDOWN
-                    : e.button == MouseButton::Right ? WM_RBUTTONDOWN
-                                                     : WM_MBUTTONDOWN;
-        m.message = down ? base : base + 1;
-      }
-      QueueInput(in);
+    case InputKind::ButtonUp:
+      DeliverMouse(e);
       return;
-    }
-    case InputKind::CloseRequest: {
-      HWND target = s.active;
-      if (!target && !TopLevel().empty()) target = TopLevel().front();
-      target = CommandTarget(target);
-      if (target) PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+    case InputKind::CloseRequest:
+      if (HWND target = CommandTarget(RequestTarget()))
+        PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
-    }
-    case InputKind::EndRequest: {
-      HWND target = s.active;
-      if (!target && !TopLevel().empty()) target = TopLevel().front();
-      if (target) PostMessage(target, WM_CLOSE, 0, 0);
+    case InputKind::EndRequest:
+      if (HWND target = RequestTarget()) PostMessage(target, WM_CLOSE, 0, 0);
       return;
-    }
     case InputKind::FocusLost:
       SetHostFocus(false);
-      if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
+      if (S().active) DoActivate(HWND(), WA_INACTIVE, false);
       return;
     case InputKind::FocusGained: {
       SetHostFocus(true);
-      HWND target = s.active;
+      HWND target = S().active;
       if (!target) target = NextActive(HWND());
       if (target) ActivateWindow(target, WA_ACTIVE);
       return;
     }
-    case InputKind::HostMoved: {
-      HWND h(e.window);
-      Window* w = Get(h);
-      if (!w || (w->style & WS_CHILD) || w->destroying) return;
-      PixelRect r = ScreenRect(*w);
-      if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
-          r.bottom - r.top == e.height)
-        return;
-      {
-        trace::Line line("host-moved");
-        line.Num("hwnd", h.value);
-        TraceRect(line, {e.x, e.y, e.x + e.width, e.y + e.height});
-      }
-      SetWindowPos(h, HWND(), e.x, e.y, e.width, e.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case InputKind::HostMoved:
+      HostMoved(e);
       return;
-    }
     case InputKind::HostActivated: {
       // A disabled window's modal popup takes the activation for it.
       HWND h = CommandTarget(HWND(e.window));
-      if (Get(h) && h != s.active) ActivateWindow(h, WA_ACTIVE);
+      if (Get(h) && h != S().active) ActivateWindow(h, WA_ACTIVE);
       return;
     }
   }
