@@ -2,12 +2,9 @@
 // messages made when asked for, the quit flag; sending, translating and
 // dispatching.
 #include <algorithm>
-#include <cstring>
-#include <unordered_map>
 
 #include "backend/backend.h"
 #include "core/runtime.h"
-#include "kernel/text.h"
 #include "user/user_state.h"
 
 namespace plat::user {
