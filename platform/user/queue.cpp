@@ -90,56 +90,67 @@ void Stamp(MSG& m) {
 
 namespace {
 
-// One attempt to take a message; false when nothing matches now.
-bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+struct Filter {
+  HWND hwnd;
+  UINT first = 0, last = 0;
+  bool Passes(HWND msg_hwnd, UINT msg) const {
+    return MatchesWindow(msg_hwnd, hwnd) && MatchesRange(msg, first, last);
+  }
+};
+
+bool TakePosted(MSG* out, const Filter& f, bool remove) {
   Queue& q = Q();
-  // Posted messages.
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-    if (!MatchesWindow(it->hwnd, filter) ||
-        !MatchesRange(it->message, first, last))
-      continue;
+    if (!f.Passes(it->hwnd, it->message)) continue;
     *out = *it;
     if (remove) q.posted.erase(it);
     return true;
   }
-  // The quit flag, once the posted messages are gone.
-  if (q.quit && (MatchesRange(WM_QUIT, first, last))) {
-    MSG m{};
-    m.message = WM_QUIT;
-    m.wParam = static_cast<WPARAM>(q.quit_code);
-    Stamp(m);
-    *out = m;
-    if (remove) q.quit = false;
-    return true;
-  }
-  // Input, routed as it reaches the head of the queue. Routing sends
-  // messages (WM_NCHITTEST, WM_SETCURSOR, activation); the entry is out of
-  // the queue meanwhile, so a loop run from one of them takes the input
-  // behind it and never this entry a second time.
+  return false;
+}
+
+// The quit flag, once the posted messages are gone.
+bool TakeQuit(MSG* out, const Filter& f, bool remove) {
+  Queue& q = Q();
+  if (!q.quit || !MatchesRange(WM_QUIT, f.first, f.last)) return false;
+  MSG m{};
+  m.message = WM_QUIT;
+  m.wParam = static_cast<WPARAM>(q.quit_code);
+  Stamp(m);
+  *out = m;
+  if (remove) q.quit = false;
+  return true;
+}
+
+// The key state follows a key message taken, or one nobody takes.
+void FollowKey(const MSG& m) {
+  bool up = (m.lParam & 0x80000000) != 0;
+  SetKeyDown(m.wParam, !up);
+}
+
+// Input, routed as it reaches the head of the queue. Routing sends messages
+// (WM_NCHITTEST, WM_SETCURSOR, activation); the entry is out of the queue
+// meanwhile, so a loop run from one of them takes the input behind it and
+// never this entry a second time.
+bool TakeInput(MSG* out, const Filter& f, bool remove) {
+  Queue& q = Q();
   while (!q.input.empty()) {
     if (!q.input.front().msg.hwnd) {
       QueuedInput in = q.input.front();
       q.input.pop_front();
       if (!RouteInput(in) || !Get(in.msg.hwnd)) {
-        // Nobody takes it: the key state still follows.
-        if (in.key) {
-          bool up = (in.msg.lParam & 0x80000000) != 0;
-          SetKeyDown(in.msg.wParam, !up);
-        }
+        if (in.key) FollowKey(in.msg);  // nobody takes it
         continue;
       }
       q.input.push_front(in);
     }
     QueuedInput& head = q.input.front();
-    if (!MatchesWindow(head.msg.hwnd, filter) ||
-        !MatchesRange(head.msg.message, first, last))
-      break;
+    if (!f.Passes(head.msg.hwnd, head.msg.message)) return false;
     *out = head.msg;
     if (remove) {
       if (head.key) {
-        bool up = (head.msg.lParam & 0x80000000) != 0;
-        SetKeyDown(head.msg.wParam, !up);
-        if (!up) {
+        FollowKey(head.msg);
+        if (!(head.msg.lParam & 0x80000000)) {
           q.last_key = head.msg;
           q.last_key_char = head.ch;
           q.last_key_valid = true;
@@ -149,20 +160,29 @@ bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     }
     return true;
   }
-  // Paint.
-  if (MatchesRange(WM_PAINT, first, last)) {
-    HWND p = NextPaintWindow(filter);
-    if (p) {
-      MSG m{};
-      m.hwnd = p;
-      m.message = WM_PAINT;
-      Stamp(m);
-      *out = m;
-      return true;
-    }
-  }
-  // Timers.
-  return MatchesRange(WM_TIMER, first, last) && TakeTimer(out, filter, remove);
+  return false;
+}
+
+bool TakePaint(MSG* out, const Filter& f) {
+  if (!MatchesRange(WM_PAINT, f.first, f.last)) return false;
+  HWND p = NextPaintWindow(f.hwnd);
+  if (!p) return false;
+  MSG m{};
+  m.hwnd = p;
+  m.message = WM_PAINT;
+  Stamp(m);
+  *out = m;
+  return true;
+}
+
+// One attempt to take a message, in the queue's order; false when nothing
+// matches now.
+bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+  Filter f{filter, first, last};
+  return TakePosted(out, f, remove) || TakeQuit(out, f, remove) ||
+         TakeInput(out, f, remove) || TakePaint(out, f) ||
+         (MatchesRange(WM_TIMER, first, last) &&
+          TakeTimer(out, filter, remove));
 }
 
 // When the next timer that the caller could take is due.
