@@ -3,7 +3,8 @@
 // memcpy): StretchDIB of the saver's picture (465 x 600, 8 bits) onto a
 // 1920 x 1080 bitmap in the screen's format, and DDBtoDIB of that bitmap
 // (the stretched picture) to 24 bits and, through the picture's palette,
-// to 8 bits. DDBtoDIB's time includes its allocations and frees the block.
+// to 8 bits (also next to a memcpy of the bitmap's own bytes). DDBtoDIB's
+// time includes its allocations and frees the block.
 #include <benchmark/benchmark.h>
 
 #include "core/linked_resources.h"
@@ -69,13 +70,15 @@ struct Setup {
   }
 };
 
-void BM_Drawing(benchmark::State& state, Op op) {
+// With `source` the memcpy is of the bitmap's own 32-bit pixels instead:
+// for a conversion to fewer bits the bigger side is the fair baseline.
+void BM_Drawing(benchmark::State& state, Op op, bool source = false) {
   Setup s;
   // The bytes each operation outputs: the 32-bit pixels of the screen's
   // format, or the new DIB's rows.
-  const size_t bytes = op == Op::kStretchDIB   ? size_t{kW} * kH * 4
-                       : op == Op::kDDBtoDIB24 ? size_t{kW} * 3 * kH
-                                               : size_t{kW} * kH;
+  const size_t bytes = op == Op::kStretchDIB || source ? size_t{kW} * kH * 4
+                       : op == Op::kDDBtoDIB24         ? size_t{kW} * 3 * kH
+                                                       : size_t{kW} * kH;
   gdibench::TimeAgainstMemcpy(state, bytes, [&] { s.Run(op); });
 }
 
@@ -86,6 +89,9 @@ BENCHMARK_CAPTURE(BM_Drawing, ddb_to_dib_24, Op::kDDBtoDIB24)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Drawing, ddb_to_dib_8, Op::kDDBtoDIB8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Drawing, ddb_to_dib_8_vs_source, Op::kDDBtoDIB8, true)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

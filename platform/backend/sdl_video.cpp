@@ -57,6 +57,7 @@ bool Differ(Screen& screen, int left, int top, int width, int bottom,
 
 Video::~Video() {
   if (setup_.stats) PrintStats();
+  TheScreen().SetNotesChanges(false);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   // SDL's handle of a host's window that is gone stays: its last requests
@@ -70,6 +71,8 @@ bool Video::Open(const VideoSetup& setup) {
   if (!(setup.hosted ? OpenHosted(screen) : OpenOwn(screen))) return false;
   texture_w_ = screen.Width();
   texture_h_ = screen.Height();
+  // The window's own image is compared with what is dirty (DrawSurface).
+  screen.SetNotesChanges(surface_);
   if (!setup.saver) return true;
   // The saver's screen is black from the start.
   if (surface_) {
@@ -187,7 +190,8 @@ bool Video::OpenOwn(Screen& screen) {
 
 void Video::Present(Screen& screen) {
   last_present_ = SDL_GetTicks64();
-  std::vector<PixelRect> dirty = screen.TakeDirty();
+  std::vector<PixelRect> dirty, changed;
+  screen.TakeDirty(dirty, changed);
   if (setup_.hosted && x11::Gone()) gone_ = true;
   if (gone_) return;
   if (screen.Width() != texture_w_ || screen.Height() != texture_h_) {
@@ -200,7 +204,13 @@ void Video::Present(Screen& screen) {
   }
   if (full_upload_) {
     dirty.assign(1, PixelRect{0, 0, screen.Width(), screen.Height()});
+    changed.clear();
     full_upload_ = false;
+  }
+  // A texture takes every rectangle as it comes.
+  if (!surface_) {
+    dirty.insert(dirty.end(), changed.begin(), changed.end());
+    changed.clear();
   }
   for (PixelRect& r : dirty) {
     r.left = std::max(r.left, 0);
@@ -208,8 +218,8 @@ void Video::Present(Screen& screen) {
     r.right = std::min(r.right, screen.Width());
     r.bottom = std::min(r.bottom, screen.Height());
   }
-  uint64_t bytes =
-      surface_ ? DrawSurface(screen, dirty) : UploadTexture(screen, dirty);
+  uint64_t bytes = surface_ ? DrawSurface(screen, dirty, changed)
+                            : UploadTexture(screen, dirty);
   if (bytes) {
     if (setup_.stats && uploads_.size() < kMaxStats) uploads_.push_back(bytes);
     total_bytes_ += bytes;
@@ -244,8 +254,8 @@ uint64_t Video::UploadTexture(Screen& screen,
   return bytes;
 }
 
-uint64_t Video::DrawSurface(Screen& screen,
-                            const std::vector<PixelRect>& dirty) {
+uint64_t Video::DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty,
+                            const std::vector<PixelRect>& changed) {
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return 0;
   const int vw = view_.right - view_.left, vh = view_.bottom - view_.top;
@@ -253,9 +263,9 @@ uint64_t Video::DrawSurface(Screen& screen,
     // A window of another size than the view (a host's window that was
     // resized): the view scaled into it whole, its proportions kept, black
     // around it.
-    bool changed = redraw_;
-    for (const PixelRect& r : dirty) changed = changed || !r.Empty();
-    if (!changed || vw <= 0 || vh <= 0) return 0;
+    bool any = redraw_ || !changed.empty();
+    for (const PixelRect& r : dirty) any = any || !r.Empty();
+    if (!any || vw <= 0 || vh <= 0) return 0;
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(
         screen.Row(view_.top) + view_.left, vw, vh, 32, screen.Width() * 4,
         SDL_PIXELFORMAT_RGB888);
@@ -280,12 +290,26 @@ uint64_t Video::DrawSurface(Screen& screen,
         base + static_cast<size_t>(y - view_.top) * s->pitch +
         static_cast<size_t>(x - view_.left) * 4);
   };
-  std::vector<PixelRect> parts;
-  for (PixelRect r : redraw_ ? std::vector<PixelRect>{view_} : dirty) {
+  auto in_view = [&](PixelRect r) {
     r.left = std::max(r.left, view_.left);
     r.top = std::max(r.top, view_.top);
     r.right = std::min(r.right, view_.right);
     r.bottom = std::min(r.bottom, view_.bottom);
+    return r;
+  };
+  // What is known to have changed goes out as it is where the rest is
+  // compared with what the window shows.
+  std::vector<PixelRect> parts;
+  std::vector<PixelRect> compared =
+      redraw_ ? std::vector<PixelRect>{view_} : dirty;
+  if (!redraw_ && same_layout) {
+    for (const PixelRect& c : changed)
+      if (PixelRect r = in_view(c); !r.Empty()) parts.push_back(r);
+  } else if (!redraw_) {
+    compared.insert(compared.end(), changed.begin(), changed.end());
+  }
+  for (PixelRect r : compared) {
+    r = in_view(r);
     if (r.Empty()) continue;
     if (!same_layout || redraw_) {
       parts.push_back(r);

@@ -58,7 +58,8 @@ class Video {
   bool Fail(const char* what);
   bool MakeTexture(const Screen& screen);
   uint64_t UploadTexture(Screen& screen, const std::vector<PixelRect>& dirty);
-  uint64_t DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty);
+  uint64_t DrawSurface(Screen& screen, const std::vector<PixelRect>& dirty,
+                       const std::vector<PixelRect>& changed);
   void PrintStats();
 
   VideoSetup setup_;

@@ -6,6 +6,10 @@ namespace plat {
 namespace {
 
 constexpr size_t kMaxDirtyRects = 8;
+// Changed rectangles are kept apart, however many a frame brings (a lens
+// moving by a few pixels changes a few hundred tiles along its rim), up to
+// this bound; beyond it they join the dirty ones.
+constexpr size_t kMaxChangedRects = 4096;
 
 }  // namespace
 
@@ -20,6 +24,7 @@ void Screen::Resize(int width, int height) {
   primary_ = {0, 0, width, height};
   pixels_.assign(static_cast<size_t>(width) * height, 0);
   dirty_.clear();
+  changed_.clear();
   MarkDirty({0, 0, width, height});
 }
 
@@ -44,10 +49,31 @@ void Screen::MarkDirty(PixelRect r) {
   dirty_.back() = Union(dirty_.back(), r);
 }
 
+void Screen::MarkChanged(PixelRect r) {
+  if (changed_.size() >= kMaxChangedRects) {
+    MarkDirty(r);
+    return;
+  }
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, width_);
+  r.bottom = std::min(r.bottom, height_);
+  if (!r.Empty()) changed_.push_back(r);
+}
+
 std::vector<PixelRect> Screen::TakeDirty() {
-  std::vector<PixelRect> out;
-  out.swap(dirty_);
+  std::vector<PixelRect> out, changed;
+  TakeDirty(out, changed);
+  out.insert(out.end(), changed.begin(), changed.end());
   return out;
+}
+
+void Screen::TakeDirty(std::vector<PixelRect>& dirty,
+                       std::vector<PixelRect>& changed) {
+  dirty.clear();
+  changed.clear();
+  dirty.swap(dirty_);
+  changed.swap(changed_);
 }
 
 }  // namespace plat

@@ -32,14 +32,28 @@ class Screen {
   // Records that a rectangle changed (clipped to the screen). Nearby or
   // overlapping rectangles are merged; the list stays short.
   void MarkDirty(PixelRect r);
-  // Hands out and forgets what changed since the last call.
+  // Whether whoever shows the screen compares what is dirty with what it
+  // shows: then copies onto the screen that can tell what they changed as
+  // they write record it with MarkChanged (Resize keeps this).
+  bool NotesChanges() const { return notes_changes_; }
+  void SetNotesChanges(bool on) { notes_changes_ = on; }
+  // Records a rectangle known to have changed in every part of it (by a
+  // copy that compared as it wrote): shown without comparing it again.
+  void MarkChanged(PixelRect r);
+  // Hands out and forgets what changed since the last call, both kinds in
+  // one list.
   std::vector<PixelRect> TakeDirty();
+  // The same, the rectangles to compare with what is shown apart from
+  // those known to have changed.
+  void TakeDirty(std::vector<PixelRect>& dirty,
+                 std::vector<PixelRect>& changed);
 
  private:
   int width_ = 0, height_ = 0;
   PixelRect primary_;
   std::vector<uint32_t> pixels_;
-  std::vector<PixelRect> dirty_;
+  std::vector<PixelRect> dirty_, changed_;
+  bool notes_changes_ = false;
 };
 
 Screen& TheScreen();

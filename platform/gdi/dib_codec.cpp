@@ -26,7 +26,54 @@ uint16_t Le16(const uint8_t* p) {
 // The largest header form we read; anything above is no bitmap header.
 constexpr uint32_t kMaxHeaderSize = 1024;
 
+void Unpack24Plain(const uint8_t* p, int n, uint32_t* out) {
+  for (int i = 0; i < n; ++i, p += 3)
+    out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// 16 pixels a byte permute: 48 bytes of B, G, R spread over 16 words with
+// a zero top byte. The row's last pixels by masked loads and stores, so
+// nothing past the row is touched.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void Unpack24Vbmi(
+    const uint8_t* p, int n, uint32_t* out) {
+  const __m512i spread = _mm512_set_epi8(
+      0, 47, 46, 45, 0, 44, 43, 42, 0, 41, 40, 39, 0, 38, 37, 36, 0, 35, 34, 33,
+      0, 32, 31, 30, 0, 29, 28, 27, 0, 26, 25, 24, 0, 23, 22, 21, 0, 20, 19, 18,
+      0, 17, 16, 15, 0, 14, 13, 12, 0, 11, 10, 9, 0, 8, 7, 6, 0, 5, 4, 3, 0, 2,
+      1, 0);
+  constexpr __mmask64 kColours = 0x7777777777777777ull;
+  for (int i = 0; i < n; i += 16) {
+    const int k = std::min(16, n - i);
+    const __m512i bytes =
+        _mm512_maskz_loadu_epi8(_bzhi_u64(~0ull, 3 * k), p + 3 * i);
+    _mm512_mask_storeu_epi32(
+        out + i, static_cast<__mmask16>(_bzhi_u32(~0u, k)),
+        _mm512_maskz_permutexvar_epi8(kColours, spread, bytes));
+  }
+}
+#endif
+
+void Unpack24(const uint8_t* p, int n, uint32_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  static const bool vbmi =
+      Cpu().avx512f && Cpu().avx512bw && Cpu().avx512vbmi && Cpu().bmi2;
+  if (vbmi) {
+    Unpack24Vbmi(p, n, out);
+    return;
+  }
+#endif
+  Unpack24Plain(p, n, out);
+}
+
 }  // namespace
+
+void Unpack24ForTest(const uint8_t* row, int n, uint32_t* out, bool plain) {
+  if (plain)
+    Unpack24Plain(row, n, out);
+  else
+    Unpack24(row, n, out);
+}
 
 uint32_t StrideFor(int64_t width, int bit_count) {
   if (width <= 0 || bit_count <= 0) return 0;
@@ -155,9 +202,7 @@ void UnpackIndices(const Format& f, const uint8_t* row, int x, int n,
 void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
                 uint32_t* out) {
   if (f.bit_count == 24) {
-    const uint8_t* p = row + 3 * static_cast<size_t>(x);
-    for (int i = 0; i < n; ++i, p += 3)
-      out[i] = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    Unpack24(row + 3 * static_cast<size_t>(x), n, out);
     return;
   }
   uint8_t buf[256];

@@ -90,6 +90,9 @@ void UnpackIndices(const Format& f, const uint8_t* row, int x, int n,
 // (through the table for indexed formats).
 void UnpackXrgb(const Format& f, const uint8_t* row, int x, int n,
                 uint32_t* out);
+// The 24-bit unpacking by the processor's path (AVX-512 VBMI where it has
+// it) or with `plain` by the plain loop, for tests that compare them.
+void Unpack24ForTest(const uint8_t* row, int n, uint32_t* out, bool plain);
 
 // ---- packing rows ----
 

@@ -19,7 +19,9 @@ bool UsableMask(uint32_t mask, int bits);
 
 // Unpacks rows of one layout. The row function is chosen once, when the
 // decoder is made: 8-8-8 words are masked in place, other layouts shift
-// each field down and widen it to 8 bits through a table.
+// each field down and widen it to 8 bits through a table (at 16 bits by
+// vector permutes where the processor has them; QUIB_CPU=baseline keeps
+// the plain loop, which gives the same values).
 class FieldDecoder {
  public:
   FieldDecoder() = default;
@@ -29,6 +31,10 @@ class FieldDecoder {
   // 0x00RRGGBB of pixels [x, x + n) of one stored row.
   void Row(const uint8_t* row, int x, int n, uint32_t* out) const {
     run_(*this, row, x, n, out);
+  }
+  // The same by the plain loop, for tests that compare the paths.
+  void RowPlain(const uint8_t* row, int x, int n, uint32_t* out) const {
+    plain_(*this, row, x, n, out);
   }
 
  private:
@@ -46,9 +52,13 @@ class FieldDecoder {
   template <int kBytes>
   static void Fields(const FieldDecoder& d, const uint8_t* row, int x, int n,
                      uint32_t* out);
+  // 16-bit fields, 32 pixels at a time by byte permutes over the widening
+  // tables, where the processor has AVX-512 VBMI.
+  static void Fields16Vbmi(const FieldDecoder& d, const uint8_t* row, int x,
+                           int n, uint32_t* out);
 
   std::array<Field, 3> fields_{};
-  RowFn run_ = &Fields<2>;
+  RowFn run_ = &Fields<2>, plain_ = &Fields<2>;
 };
 
 // Packs n 0x00RRGGBB words into one row of `stride` bytes, the padding

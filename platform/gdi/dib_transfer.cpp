@@ -15,6 +15,7 @@
 #include "gdi/dib_blocks.h"
 #include "gdi/dib_codec.h"
 #include "gdi/gdi_state.h"
+#include "gdi/index_lookup.h"
 #include "gdi/rle.h"
 #include "gdi/testing.h"
 #include "kernel/memory.h"
@@ -133,6 +134,13 @@ class ValueMapper {
       for (size_t i = 0; i < 256; ++i)
         lut_[i] = same ? (i & target.index_mask) : Map(src.format().colors[i]);
   }
+
+  // The value of each index of an indexed source.
+  const std::array<uint32_t, 256>* Table() const {
+    return src_.format().Indexed() ? &lut_ : nullptr;
+  }
+  // Whether a true-colour source's colours are the values themselves.
+  bool Direct() const { return !src_.format().Indexed() && !target_; }
 
   // Values of source pixels [x, x + n) of DIB row y.
   void Row(int y, int x, int n, uint32_t* out) {
@@ -355,6 +363,37 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
   const long long row_lo = src.FirstRow(),
                   row_hi = src.FirstRow() + static_cast<long long>(src.Rows());
 
+  ValueMapper mapper(src, s);
+  // An uncompressed 8-bit or true-colour source copied 1:1 onto true
+  // colour: each row goes straight into the target, through the colour
+  // table or unpacked.
+  if (rop_code == SRCCOPY && !mirror_x && !mirror_y && dw == sw && dh == sh &&
+      s.Format() == PixelFormat::kXrgb32 && !src.RunLength() &&
+      ((f.bit_count == 8 && mapper.Table()) || mapper.Direct())) {
+    const int col0 = box.left - sx, row0 = box.top + sy + sh - 1;
+    // No column of the source in the cut: nothing touched.
+    if (col0 >= cut.right || col0 + src_w <= cut.left) return none;
+    std::optional<IndexLookup> lookup;
+    if (mapper.Table()) lookup.emplace(*mapper.Table());
+    for (const PixelRect& c : d.clip) {
+      PixelRect r = Intersect(cut, c);
+      r.left = std::max(r.left, col0);
+      r.right = std::min<long long>(r.right, col0 + src_w);
+      r.top = std::max<long long>(r.top, row0 - (row_hi - 1));
+      r.bottom = std::min<long long>(r.bottom, row0 - row_lo + 1);
+      r.top = std::max<long long>(r.top, row0 - (f.height - 1));
+      for (int y = r.top; y < r.bottom && r.left < r.right; ++y) {
+        if (lookup)
+          lookup->Row(src.Row8(row0 - y) + (r.left - col0), r.right - r.left,
+                      s.Row32(y) + r.left);
+        else
+          src.Xrgb(row0 - y, r.left - col0, r.right - r.left,
+                   s.Row32(y) + r.left);
+      }
+    }
+    return cut;
+  }
+
   // Source column of each target column in the cut (or -1: none).
   int cols = cut.right - cut.left;
   std::vector<int> col(static_cast<size_t>(cols));
@@ -382,7 +421,6 @@ std::optional<PixelRect> Copy(const Dest& d, PixelSource& src, int dx, int dy,
     if (a < i) runs.emplace_back(a, i);
   }
 
-  ValueMapper mapper(src, s);
   std::vector<uint32_t> srcrow(static_cast<size_t>(cmax - cmin + 1));
   std::vector<uint32_t> out(static_cast<size_t>(cols));
   long long last_row = -1;
@@ -574,15 +612,47 @@ std::vector<uint32_t> TableFor(int bits, const DcRecord& dc,
 }  // namespace
 
 HBITMAP BitmapFromDib(PixelSource& src, int width, int height) {
-  auto bmp = MakeBitmap(width, height, 1, 24);
-  if (!bmp) return HBITMAP();
   const Format& f = src.format();
+  // An uncompressed picture of every row at 1:1 draws every pixel.
+  const bool whole = !f.Compressed() && src.FirstRow() == 0 &&
+                     src.Rows() >= static_cast<uint32_t>(f.height) &&
+                     width == f.width && height == f.height;
+  auto bmp = MakeBitmap(width, height, 1, 24,
+                        whole ? FirstPixels::kUncleared : FirstPixels::kZero);
+  if (!bmp) return HBITMAP();
   std::vector<PixelRect> clip{Bounds(bmp->surface)};
   Dest d;
   d.surface = &bmp->surface;
   d.clip = clip;
   if (!Copy(d, src, 0, 0, width, height, 0, 0, f.width, f.height, SRCCOPY))
     return HBITMAP();
+  return AddBitmap(std::move(bmp));
+}
+
+HBITMAP BitmapFromBands(const Format& f, const ReadRows& read) {
+  // Bands of about 256 KB: well inside the cache next to their output.
+  constexpr size_t kBandBytes = size_t{256} << 10;
+  if (f.Compressed() || f.top_down || f.stride == 0) return HBITMAP();
+  const uint32_t band =
+      static_cast<uint32_t>(std::max<size_t>(1, kBandBytes / f.stride));
+  // Every row is drawn before the bitmap is handed out.
+  auto bmp = MakeBitmap(f.width, f.height, 1, 24, FirstPixels::kUncleared);
+  if (!bmp) return HBITMAP();
+  std::vector<uint8_t> rows(size_t{f.stride} * band);
+  std::vector<PixelRect> clip{Bounds(bmp->surface)};
+  Dest d;
+  d.surface = &bmp->surface;
+  d.clip = clip;
+  const uint32_t height = static_cast<uint32_t>(f.height);
+  for (uint32_t first = 0; first < height; first += band) {
+    const uint32_t n = std::min(band, height - first);
+    PixelSource src;
+    if (!read(first, n, rows.data()) ||
+        !src.Load(f, {rows.data(), size_t{f.stride} * n}, first, n) ||
+        !Copy(d, src, 0, 0, f.width, f.height, 0, 0, f.width, f.height,
+              SRCCOPY))
+      return HBITMAP();
+  }
   return AddBitmap(std::move(bmp));
 }
 

@@ -27,6 +27,10 @@ struct GdiState {
   // The colour matches of the tables used last, most recent first
   // (dib_transfer.cpp).
   std::vector<std::unique_ptr<dib::NearestColor>> matches;
+  // The pixels of the true-colour bitmap deleted last, for the next
+  // compatible bitmap of its size (a lens made and dropped at every tick
+  // then neither allocates nor clears).
+  PixelBuffer spare_pixels;
 };
 
 // The state of the running platform (created by Start, dropped by Stop).

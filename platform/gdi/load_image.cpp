@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -183,13 +184,21 @@ HGDIOBJ LoadImage(HINSTANCE, LPCSTR name, UINT type, int cx, int cy,
   if (!ReadAt(file.fd, 0, head.data(), head.size()) ||
       !bmp::ReadLayout(head, size, layout))
     return HGDIOBJ();
-  std::vector<uint8_t> bits;
-  try {
-    bits.resize(static_cast<size_t>(layout.bits_bytes));
-  } catch (const std::bad_alloc&) {
+  // An uncompressed bottom-up picture at its own size is read and drawn a
+  // band of rows at a time, each band still in the cache when it is drawn.
+  const plat::gdi::dib::Format& f = layout.format;
+  if (!f.Compressed() && !f.top_down && (cx == 0 || cx == f.width) &&
+      (cy == 0 || cy == f.height) && layout.bits_bytes >= f.image_bytes)
+    return HGDIOBJ(plat::gdi::BitmapFromBands(
+        f, [&](uint32_t first, uint32_t rows, uint8_t* to) {
+          return ReadAt(file.fd,
+                        layout.bits_offset + uint64_t{f.stride} * first, to,
+                        size_t{f.stride} * rows);
+        }));
+  // Left uncleared: the read fills every byte or the call fails.
+  const size_t bytes = static_cast<size_t>(layout.bits_bytes);
+  std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[bytes]);
+  if (!bits || !ReadAt(file.fd, layout.bits_offset, bits.get(), bytes))
     return HGDIOBJ();
-  }
-  if (!ReadAt(file.fd, layout.bits_offset, bits.data(), bits.size()))
-    return HGDIOBJ();
-  return HGDIOBJ(bmp::BitmapFromBits(layout, bits, cx, cy));
+  return HGDIOBJ(bmp::BitmapFromBits(layout, {bits.get(), bytes}, cx, cy));
 }

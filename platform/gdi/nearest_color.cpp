@@ -113,8 +113,38 @@ NearestColor::IndicesByRuns(const uint32_t* in, int n, uint8_t* out) {
       }
       starts_at[g] = m;
       first_run[g] = runs;
-      _mm512_storeu_si512(run_colour + runs, _mm512_maskz_compress_epi32(m, c));
       runs += __builtin_popcount(m);
+    }
+    // Few repeats (most pixels start a run, as in a dithered picture):
+    // each pixel is looked up by itself, which costs less than cutting
+    // runs and spreading them back.
+    if (4 * (runs - 1) > 3 * 16 * groups) {
+      for (int g = 0; g < groups; ++g) {
+        const int at = i + 16 * g;
+        const __m512i c = _mm512_and_si512(_mm512_loadu_si512(in + at), low);
+        const __m512i slot =
+            _mm512_maskz_srli_epi32(0xFFFF, _mm512_mullo_epi32(c, mul), 19);
+        const __m512i e = _mm512_mask_i32gather_epi32(zero, 0xFFFF, slot,
+                                                      remembered_.data(), 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                         _mm512_maskz_cvtepi32_epi8(
+                             0xFFFF, _mm512_maskz_srli_epi32(0xFFFF, e, 24)));
+        unsigned missed =
+            0xFFFF & ~_mm512_cmpeq_epi32_mask(_mm512_and_si512(e, low), c);
+        for (; missed; missed &= missed - 1) {
+          const int k = at + __builtin_ctz(missed);
+          out[k] = Slow(in[k] & 0xFFFFFF);
+        }
+      }
+      i += 16 * groups;
+      run_index[0] = out[i - 1];
+      continue;
+    }
+    for (int g = 0; g < groups; ++g) {
+      const __m512i c =
+          _mm512_and_si512(_mm512_loadu_si512(in + i + 16 * g), low);
+      _mm512_storeu_si512(run_colour + first_run[g],
+                          _mm512_maskz_compress_epi32(starts_at[g], c));
     }
     // The index of each run's colour, remembered or found.
     for (int j = 1; j < runs; j += 16) {

@@ -134,7 +134,7 @@ HFONT AddFont(std::unique_ptr<FontObject> font) {
 }
 
 std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
-                                         int bits_pixel) {
+                                         int bits_pixel, FirstPixels first) {
   if (width <= 0 || height <= 0 || width > 0x7FFF || height > 0x7FFF)
     return nullptr;
   auto b = std::make_unique<BitmapRecord>();
@@ -144,7 +144,18 @@ std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
   bool ok = false;
   if (planes == 1 && (bits_pixel == 24 || bits_pixel == 32)) {
     b->bits_pixel = 24;
-    ok = s.Allocate(PixelFormat::kXrgb32, width, height);
+    switch (first) {
+      case FirstPixels::kZero:
+        ok = s.Allocate(PixelFormat::kXrgb32, width, height);
+        break;
+      case FirstPixels::kSpare:
+        ok = s.AllocateFrom(State().spare_pixels, PixelFormat::kXrgb32, width,
+                            height);
+        break;
+      case FirstPixels::kUncleared:
+        ok = s.AllocateUncleared(PixelFormat::kXrgb32, width, height);
+        break;
+    }
   } else if (planes == 1 && bits_pixel == 1) {
     ok = s.Allocate(PixelFormat::kIndex8, width, height);
     s.colors = {0x000000, 0xFFFFFF};
@@ -298,6 +309,10 @@ BOOL DeleteObject(HGDIOBJ obj) {
   // An object still selected into a DC stays alive: the DC would draw with
   // a dangling handle otherwise.
   if (o->selections > 0) return FALSE;
+  if (o->kind == ObjKind::kBitmap) {
+    Surface& s = static_cast<BitmapRecord*>(o)->surface;
+    if (s.Format() == PixelFormat::kXrgb32) State().spare_pixels = s.Release();
+  }
   State().objects.Remove(obj.value);
   return TRUE;
 }
@@ -411,7 +426,9 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
     }
   }
   if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
-  auto b = MakeBitmap(width, height, planes, bits);
+  // A compatible bitmap's first contents are unspecified: a true-colour one
+  // may take the last deleted one's pixels, uncleared.
+  auto b = MakeBitmap(width, height, planes, bits, FirstPixels::kSpare);
   if (!b) return HBITMAP();
   if (DcRecord* r = GetDc(dc)) {
     if (b->bits_pixel == 8 && r->kind == DcKind::kMemory)

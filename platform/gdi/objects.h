@@ -72,10 +72,16 @@ FontObject* GetFont(HFONT h);
 // handle when the table is full.
 HBITMAP AddBitmap(std::unique_ptr<BitmapRecord> bitmap);
 HFONT AddFont(std::unique_ptr<FontObject> font);
+// What a new true-colour bitmap's pixels hold: zeros; or anything, the
+// pixels of the last one deleted when they fit; or anything, for a bitmap
+// drawn over whole at once.
+enum class FirstPixels { kZero, kSpare, kUncleared };
 // A device bitmap in the caller-visible format (planes x bits_pixel), pixels
-// zeroed; nullptr when the format or size is refused.
-std::unique_ptr<BitmapRecord> MakeBitmap(int width, int height, int planes,
-                                         int bits_pixel);
+// zeroed but for a true-colour one made otherwise; nullptr when the format
+// or size is refused.
+std::unique_ptr<BitmapRecord> MakeBitmap(
+    int width, int height, int planes, int bits_pixel,
+    FirstPixels first = FirstPixels::kZero);
 
 // The standard colour tables: the 20 static colours of DEFAULT_PALETTE,
 // the 16 colours of 4-plane bitmaps, black and white of 1-bit bitmaps.

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cpu.h"
 #include "gdi/gdi_state.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace plat::gdi {
 namespace {
@@ -235,6 +240,81 @@ void PatternOp(DcRecord& dc, PixelRect r, const RopInfo& rop, uint32_t pat) {
   MarkDirty(dc, dirty.box);
 }
 
+constexpr int kTileW = 32, kTileH = 8;
+
+// Copies a row of n pixels and ORs into changed[t] whether tile column t
+// (pixels 32 t .. 32 t + 31) changed, in one pass. Only pixels that differ
+// are stored: memory that stays the same is not dirtied (and not written
+// back), which is most of a moving lens.
+void CopyRowNotingTiles(uint32_t* d, const uint32_t* s, int n,
+                        uint8_t* changed) {
+  for (int t = 0; t * kTileW < n; ++t) {
+    bool differ = false;
+    for (int i = t * kTileW; i < std::min(n, (t + 1) * kTileW); ++i)
+      if (d[i] != s[i]) {
+        d[i] = s[i];
+        differ = true;
+      }
+    changed[t] |= differ;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, 16 pixels a compare and a store masked to those that differ;
+// the row's last pixels through a mask.
+__attribute__((target("avx512f"))) void CopyRowNotingTiles512(
+    uint32_t* d, const uint32_t* s, int n, uint8_t* changed) {
+  static_assert(kTileW == 32);
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 m =
+        static_cast<__mmask16>(n - i >= 16 ? 0xFFFF : (1u << (n - i)) - 1);
+    const __m512i v = _mm512_maskz_loadu_epi32(m, s + i);
+    const __mmask16 differ =
+        _mm512_mask_cmpneq_epi32_mask(m, v, _mm512_maskz_loadu_epi32(m, d + i));
+    _mm512_mask_storeu_epi32(d + i, differ, v);
+    changed[i / kTileW] |= differ != 0;
+  }
+}
+#endif
+
+using CopyRowFn = void (*)(uint32_t*, const uint32_t*, int, uint8_t*);
+
+CopyRowFn CopyRowForCpu() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (Cpu().avx512f) return CopyRowNotingTiles512;
+#endif
+  return CopyRowNotingTiles;
+}
+
+// A copy of true-colour pixels onto the screen: each tile of 32 x 8 is
+// compared with what it overwrites as it is written, and only the tiles
+// that changed are recorded, as changed, so that showing the screen takes
+// no comparison of its own (a moving lens changes its rim, not its whole
+// square).
+void CopyToScreen(Surface& ds, const Surface& ss, const PixelRect& p, int off_x,
+                  int off_y) {
+  static const CopyRowFn copy_row = CopyRowForCpu();
+  const int n = p.right - p.left;
+  std::vector<uint8_t> changed((n + kTileW - 1) / kTileW + 1);
+  for (int top = p.top; top < p.bottom; top += kTileH) {
+    const int bottom = std::min(top + kTileH, p.bottom);
+    std::fill(changed.begin(), changed.end(), 0);
+    for (int y = top; y < bottom; ++y)
+      copy_row(ds.Row32(y) + p.left, ss.Row32(y + off_y) + p.left + off_x, n,
+               changed.data());
+    int run = -1;  // where the current run of changed tiles began
+    for (int t = 0; t * kTileW < n; ++t) {
+      const int left = p.left + t * kTileW;
+      if (changed[t] && run < 0) run = left;
+      if (!changed[t] && run >= 0) {
+        TheScreen().MarkChanged({run, top, left, bottom});
+        run = -1;
+      }
+    }
+    if (run >= 0) TheScreen().MarkChanged({run, top, p.right, bottom});
+  }
+}
+
 // Copies a source rectangle onto the destination with a raster
 // operation. `d` is the destination rectangle in destination surface
 // pixels; (sx, sy) the source's top-left in source surface pixels.
@@ -263,9 +343,16 @@ void Blit(DcRecord& dd, PixelRect d, DcRecord& sd, int sx, int sy,
   const bool up = same_surface && off_y < 0;
   std::vector<uint32_t> sbuf, dbuf;
   DirtyBox dirty;
+  const bool to_screen = copy && ds.is_screen && !same_surface &&
+                         ds.Format() == PixelFormat::kXrgb32 &&
+                         TheScreen().NotesChanges();
   for (const PixelRect& c : dd.state.clip) {
     PixelRect p = Intersect(d, c);
     if (p.Empty()) continue;
+    if (to_screen) {
+      CopyToScreen(ds, ss, p, off_x, off_y);
+      continue;
+    }
     dirty.Add(p);
     const int n = p.right - p.left;
     for (int k = 0; k < p.bottom - p.top; ++k) {

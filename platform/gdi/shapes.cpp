@@ -251,14 +251,26 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
     int o0, o1, i0, i1;
     bool outer, hole;
   };
-  // Kept between calls (the platform draws on one thread), so that the
-  // lens, drawn at every tick, allocates nothing here.
+  // Kept between calls (the platform draws on one thread) with what they
+  // were worked out for: the lens, drawn at every tick, is the same ellipse
+  // each time, and neither allocates nor takes a square root here.
+  struct Shape {
+    double cx, cy, ao, bo, ai, bi;
+    int y0, y1;
+    bool strict;
+    bool operator==(const Shape&) const = default;
+  };
   static std::vector<RowBounds> rows;
-  rows.resize(y1 >= y0 ? y1 - y0 + 1 : 0);
-  for (int y = y0; y <= y1; ++y) {
-    RowBounds& b = rows[y - y0];
-    b.outer = EllipseRow(cx, cy, ao, bo, y, false, b.o0, b.o1);
-    b.hole = EllipseRow(cx, cy, ai, bi, y, !pen.none, b.i0, b.i1);
+  static Shape last{};
+  const Shape shape{cx, cy, ao, bo, ai, bi, y0, y1, !pen.none};
+  if (!(shape == last) || rows.empty()) {
+    rows.resize(y1 >= y0 ? y1 - y0 + 1 : 0);
+    for (int y = y0; y <= y1; ++y) {
+      RowBounds& b = rows[y - y0];
+      b.outer = EllipseRow(cx, cy, ao, bo, y, false, b.o0, b.o1);
+      b.hole = EllipseRow(cx, cy, ai, bi, y, !pen.none, b.i0, b.i1);
+    }
+    last = shape;
   }
   SpanPainter out(*r);
   for (int y = y0; y <= y1; ++y) {

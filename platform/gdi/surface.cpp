@@ -36,6 +36,14 @@ size_t PaddedRowBytes(PixelFormat f, int width) {
 }
 
 bool Surface::Allocate(PixelFormat f, int width, int height) {
+  return Reserve(f, width, height, true);
+}
+
+bool Surface::AllocateUncleared(PixelFormat f, int width, int height) {
+  return Reserve(f, width, height, false);
+}
+
+bool Surface::Reserve(PixelFormat f, int width, int height, bool clear) {
   own_.clear();
   top_ = nullptr;
   width_ = height_ = 0;
@@ -46,7 +54,10 @@ bool Surface::Allocate(PixelFormat f, int width, int height) {
   if (row == 0 || static_cast<size_t>(height) > kMaxSurfaceBytes / row)
     return false;
   try {
-    own_.assign(row * height, 0);
+    if (clear)
+      own_.assign(row * height, 0);
+    else
+      own_.resize(row * height);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -55,6 +66,31 @@ bool Surface::Allocate(PixelFormat f, int width, int height) {
   stride_ = static_cast<ptrdiff_t>(row);
   top_ = own_.data();
   return true;
+}
+
+bool Surface::AllocateFrom(PixelBuffer& spare, PixelFormat f, int width,
+                           int height) {
+  const size_t row = PaddedRowBytes(f, width);
+  if (width <= 0 || height <= 0 || spare.empty() ||
+      spare.size() != row * static_cast<size_t>(height))
+    return Allocate(f, width, height);
+  own_ = std::move(spare);
+  spare.clear();
+  format_ = f;
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<ptrdiff_t>(row);
+  top_ = own_.data();
+  return true;
+}
+
+PixelBuffer Surface::Release() {
+  PixelBuffer pixels = std::move(own_);
+  own_.clear();
+  top_ = nullptr;
+  width_ = height_ = 0;
+  stride_ = 0;
+  return pixels;
 }
 
 void Surface::View(PixelFormat f, int width, int height, uint8_t* top_row,

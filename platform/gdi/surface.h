@@ -17,7 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "win.h"
@@ -25,6 +27,22 @@
 namespace plat::gdi {
 
 enum class PixelFormat : uint8_t { kXrgb32, kIndex8, kIndex4, kIndex1, kBgr24 };
+
+// Pixel memory whose growth leaves the new bytes as they come (clearing
+// is asked for explicitly): a surface drawn over whole before anything
+// reads it need not be cleared first.
+template <class T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <class U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using PixelBuffer = std::vector<uint8_t, UnclearedAllocator<uint8_t>>;
 
 // Bits per stored pixel of a format.
 int FormatBits(PixelFormat f);
@@ -42,6 +60,15 @@ class Surface {
   // Owns a zero-filled buffer of width x height; rows top-down, padded to 32
   // bits. Answers false (and stays empty) when the size is refused.
   bool Allocate(PixelFormat f, int width, int height);
+  // Like Allocate, but takes the pixels of `spare` when they are of the
+  // same size (as they were: the contents are unspecified), else
+  // zero-filled ones.
+  bool AllocateFrom(PixelBuffer& spare, PixelFormat f, int width, int height);
+  // Like Allocate, the pixels left uncleared: for a surface that is drawn
+  // over whole at once.
+  bool AllocateUncleared(PixelFormat f, int width, int height);
+  // Gives up the pixels this surface owns, leaving it empty.
+  PixelBuffer Release();
   // Views `top_row` (the first row as drawn) with `stride` bytes from one
   // row to the next (negative for bottom-up memory).
   void View(PixelFormat f, int width, int height, uint8_t* top_row,
@@ -92,7 +119,8 @@ class Surface {
   int width_ = 0, height_ = 0;
   ptrdiff_t stride_ = 0;
   uint8_t* top_ = nullptr;
-  std::vector<uint8_t> own_;
+  PixelBuffer own_;
+  bool Reserve(PixelFormat f, int width, int height, bool clear);
 };
 
 // Nearest entry of a colour table to 0x00RRGGBB (squared RGB distance,

@@ -536,6 +536,58 @@ TEST_F(LoadImageTest, StretchesToTheSizeAskedFor) {
   DeleteObject(HGDIOBJ(bmp));
 }
 
+// A picture bigger than the bands LoadImage reads and draws at a time (24
+// bits of 333 x 900, about 900 KB; 8 bits with a table): every row lands
+// where it belongs, as GetDIBits gives it back.
+TEST_F(LoadImageTest, LargePicturesComeOutWhole) {
+  constexpr int kWide = 333, kHigh = 900;
+  for (int bits : {24, 8}) {
+    SCOPED_TRACE(bits);
+    const uint32_t stride = (kWide * bits + 31) / 32 * 4;
+    const uint32_t entries = bits == 8 ? 256 : 0;
+    std::vector<uint8_t> info(40 + 4 * entries);
+    Put32(info, 0, 40);
+    Put32(info, 4, kWide);
+    Put32(info, 8, kHigh);
+    Put16(info, 12, 1);
+    Put16(info, 14, static_cast<uint32_t>(bits));
+    Put32(info, 32, entries);
+    for (uint32_t i = 0; i < entries; ++i)
+      Put32(info, 40 + 4 * i, (i * 0x030507u) & 0xFFFFFF);
+    std::vector<uint8_t> rows(size_t{stride} * kHigh);
+    std::vector<uint8_t> want(size_t{(kWide * 24 + 31) / 32 * 4} * kHigh);
+    const size_t want_stride = want.size() / kHigh;
+    for (int y = 0; y < kHigh; ++y)
+      for (int x = 0; x < kWide; ++x) {
+        const uint32_t c = (uint32_t(x) * 7 + uint32_t(y) * 13) & 0xFF;
+        const uint32_t rgb = bits == 8 ? (c * 0x030507u) & 0xFFFFFF
+                                       : c | (uint32_t(y) & 0xFF) << 8 |
+                                             (uint32_t(x) & 0xFF) << 16;
+        if (bits == 8) rows[size_t{stride} * y + x] = static_cast<uint8_t>(c);
+        for (int k = 0; k < 3; ++k) {
+          const uint8_t b = static_cast<uint8_t>(rgb >> (8 * k));
+          if (bits == 24) rows[size_t{stride} * y + 3 * x + k] = b;
+          want[want_stride * y + 3 * x + k] = b;
+        }
+      }
+    HBITMAP bmp = Load(Write("large.bmp", FileOf(info, rows)));
+    ASSERT_TRUE(bmp);
+    std::vector<uint8_t> head(40);
+    Put32(head, 0, 40);
+    Put32(head, 4, kWide);
+    Put32(head, 8, kHigh);
+    Put16(head, 12, 1);
+    Put16(head, 14, 24);
+    std::vector<uint8_t> got(want.size());
+    EXPECT_EQ(
+        GetDIBits(screen_, bmp, 0, kHigh, got.data(),
+                  reinterpret_cast<BITMAPINFO*>(head.data()), DIB_RGB_COLORS),
+        kHigh);
+    EXPECT_TRUE(got == want);
+    DeleteObject(HGDIOBJ(bmp));
+  }
+}
+
 // Files that hold no picture, or less than their headers declare, and
 // calls that ask for what is not loaded: NULL, nothing left behind.
 TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {

@@ -88,29 +88,38 @@ TEST(NearestColor, AgreesWithAPlainSearch) {
 // Rows made of runs of one colour, as a screen holds them: runs of every
 // length from 1 to 40 across the groups the match works in, colours new
 // to it in the middle of a row, neighbours that differ only in the ignored
-// high byte, and widths that end inside a group.
+// high byte, and widths that end inside a group; then rows where no two
+// neighbours are alike (a dithered picture), and rows that change between
+// the two every 300 pixels.
 TEST(NearestColor, AnswersRowsOfRunsLikeAPlainSearch) {
   Lcg rnd{11};
   std::vector<uint32_t> table(256);
   for (uint32_t& c : table) c = rnd() & 0xFFFFFF;
-  NearestColor fast(table);
-  for (int width : {1, 15, 16, 17, 255, 256, 257, 600, 1920}) {
-    for (int pass = 0; pass < 2; ++pass) {  // then with the colours known
-      std::vector<uint32_t> row;
-      Lcg pick{uint32_t(width)};
-      for (int len = 1; int(row.size()) < width; len = len % 40 + 1) {
-        uint32_t c = pick() % 3 == 0 ? table[pick() % 256] : pick() & 0xFFFFFF;
-        for (int k = 0; k < len && int(row.size()) < width; ++k)
-          row.push_back(c | (k % 2 ? 0x5A000000u : 0));
+  for (int kind = 0; kind < 3; ++kind)
+    for (int width : {1, 15, 16, 17, 255, 256, 257, 600, 1920}) {
+      NearestColor fast(table);
+      for (int pass = 0; pass < 2; ++pass) {  // then with the colours known
+        std::vector<uint32_t> row;
+        Lcg pick{uint32_t(width)};
+        auto next = [&](int len) {
+          bool single = kind == 1 || (kind == 2 && row.size() / 300 % 2 == 1);
+          return single ? 1 : len % 40 + 1;
+        };
+        for (int len = 1; int(row.size()) < width; len = next(len)) {
+          uint32_t c =
+              pick() % 3 == 0 ? table[pick() % 256] : pick() & 0xFFFFFF;
+          for (int k = 0; k < len && int(row.size()) < width; ++k)
+            row.push_back(c | (k % 2 ? 0x5A000000u : 0));
+        }
+        std::vector<uint8_t> got(row.size() + 1, 0xEE);
+        fast.Indices(row.data(), width, got.data());
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(got[size_t(x)], Plain(table, row[size_t(x)] & 0xFFFFFF))
+              << "kind " << kind << " width " << width << " pass " << pass
+              << " pixel " << x;
+        EXPECT_EQ(got[size_t(width)], 0xEE) << "written past the row";
       }
-      std::vector<uint8_t> got(row.size() + 1, 0xEE);
-      fast.Indices(row.data(), width, got.data());
-      for (int x = 0; x < width; ++x)
-        ASSERT_EQ(got[size_t(x)], Plain(table, row[size_t(x)] & 0xFFFFFF))
-            << "width " << width << " pass " << pass << " pixel " << x;
-      EXPECT_EQ(got[size_t(width)], 0xEE) << "written past the row";
     }
-  }
 }
 
 // GetDIBits keeps the matches of the tables it used last: going round

@@ -1,8 +1,11 @@
 // Raster copies and fills: BitBlt, StretchBlt, PatBlt, FillRect,
 // FrameRect, InvertRect, pixels, clipping, the screen and its dirty list.
 #include <cstdint>
+#include <random>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gdi_fixture.h"
 
@@ -338,6 +341,48 @@ TEST_F(GdiRaster, ScreenDcDrawsInsideItsVisibleAreaAndMarksItDirty) {
   EXPECT_EQ(scr.Row(51)[101], 0x0A64C8u);
   plat::gdi::DeleteScreenDC(dc);
   EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID);
+}
+
+// Where the screen is shown by comparing with what is shown, a copy onto
+// it records, as changed, the 32 x 8 tiles it changed and no other: widths
+// around the vector width (16 pixels) and the tile width, random pixels,
+// then a few of them changed.
+TEST_F(GdiRaster, CopyOntoTheScreenRecordsTheTilesItChanged) {
+  auto& scr = plat::TheScreen();
+  scr.SetNotesChanges(true);
+  std::mt19937 rng(29);
+  std::vector<plat::PixelRect> dirty, changed;
+  for (int w : {1, 2, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100}) {
+    const int h = 11, x0 = 5 + w % 7, y0 = 3;
+    HDC src = Mem(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) SetPixel(src, x, y, rng() & 0xFFFFFF);
+    BitBlt(screen_, x0, y0, w, h, src, 0, 0, SRCCOPY);
+    scr.TakeDirty(dirty, changed);
+    std::set<std::pair<int, int>> pixels, want;  // want: tiles (column, row)
+    while (pixels.size() < 3) pixels.insert({int(rng() % w), int(rng() % h)});
+    for (auto [x, y] : pixels) {
+      SetPixel(src, x, y, GetPixel(src, x, y) ^ 0x010000);
+      want.insert({x / 32, y / 8});
+    }
+    BitBlt(screen_, x0, y0, w, h, src, 0, 0, SRCCOPY);
+    scr.TakeDirty(dirty, changed);
+    EXPECT_TRUE(dirty.empty()) << w;
+    std::set<std::pair<int, int>> got;
+    for (const auto& r : changed)
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+          got.insert({(x - x0) / 32, (y - y0) / 8});
+    EXPECT_EQ(got, want) << w;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        COLORREF c = GetPixel(src, x, y);
+        ASSERT_EQ(scr.Row(y0 + y)[x0 + x], uint32_t(GetRValue(c)) << 16 |
+                                               GetGValue(c) << 8 | GetBValue(c))
+            << w << " at " << x << ", " << y;
+      }
+  }
+  scr.SetNotesChanges(false);
 }
 
 TEST_F(GdiRaster, OverlappingVisibleRectanglesInvertOnce) {
