@@ -1,4 +1,4 @@
-// Scripted runs: the winprobe program run headless with a script (trace,
+// The headless backend: the winprobe program run with a script (trace,
 // snapshots, the limit, bad scripts), and the backend's in-process controls.
 
 #include <fstream>
