@@ -11,6 +11,7 @@
 
 #include "core/runtime.h"
 #include "dib/dib.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -43,7 +44,7 @@ void PhotoPixel(LONG x, LONG y, BYTE* r, BYTE* g, BYTE* b) {
 }
 
 HGLOBAL MakeDIB(WORD bits) {
-  DWORD row = DWORD(kW * bits + 31) / 32 * 4;
+  DWORD row = quibtest::Stride(kW, bits);
   DWORD table = bits == 8 ? 1024 : 0;
   HGLOBAL h = GlobalAlloc(GHND, 40 + table + row * kH);
   BYTE* p = static_cast<BYTE*>(GlobalLock(h));

@@ -17,6 +17,7 @@
 #include "dib/dib.h"
 #include "gdi/objects.h"
 #include "gdi_ratio.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -54,7 +55,7 @@ class Runtime {
 // An uncompressed packed DIB of the picture at 4, 8 or 24 bits; the colour
 // table is the one GetDIBits hands out for 4 bits, or a ramp for 8 bits.
 HGLOBAL MakePicture(Picture pic, WORD bits) {
-  const DWORD stride = (kW * bits + 31) / 32 * 4;
+  const DWORD stride = quibtest::Stride(kW, bits);
   const DWORD colors = bits == 24 ? 0 : 1u << bits;
   HGLOBAL h = GlobalAlloc(GHND, 40 + 4 * colors + stride * kH);
   BYTE* p = static_cast<BYTE*>(GlobalLock(h));

@@ -13,6 +13,7 @@
 #include "dib/dib.h"
 #include "e2e.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "platform_test.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct Layout {
   std::vector<BYTE> data{};
 };
 
-DWORD Stride(DWORD width, WORD bits) { return (width * bits + 31) / 32 * 4; }
+using quibtest::Stride;
 
 HGLOBAL Make(const Layout& s) {
   size_t total = 40 + 4 * size_t{s.entries} + s.data.size();

@@ -13,6 +13,7 @@
 #include "gdi/objects.h"
 #include "gdi/testing.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "warning_boxes.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::vector<uint32_t> TableFor(WORD bits) {
   return t;
 }
 
-DWORD Stride(LONG w, WORD bits) { return DWORD((w * bits + 31) / 32 * 4); }
+using quibtest::Stride;
 
 // A packed DIB: header, the full table of its bit count (or, with
 // clrUsed, that many entries, the first of the full table or made up for

@@ -11,6 +11,7 @@
 #include "dib/dib.h"
 #include "e2e.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "platform_test.h"
 #include "warning_boxes.h"
 
@@ -30,9 +31,7 @@ struct DibLayout {
   DWORD cut = 0;
 };
 
-DWORD Stride(const DibLayout& s) {
-  return DWORD((s.width * s.bits + 31) / 32 * 4);
-}
+DWORD Stride(const DibLayout& s) { return quibtest::Stride(s.width, s.bits); }
 
 // Colour-table entry i as stored: blue, green, red, 0.
 RGBQUAD Entry(DWORD i) {

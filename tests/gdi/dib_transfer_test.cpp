@@ -12,6 +12,7 @@
 
 #include "gdi/testing.h"
 #include "gdi_fixture.h"
+#include "packed_dib.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void FreeDib(PackedDib& d) {
   GlobalFree(d.handle);
 }
 
-size_t Stride(int w, int bits) { return ((w * bits + 31) / 32) * 4; }
+using quibtest::Stride;
 
 // Packs indices (or 0x00RRGGBB for 24 bits) of rows given bottom row first.
 std::vector<uint8_t> Pack(int w, int h, int bits,
