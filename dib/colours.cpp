@@ -115,6 +115,8 @@ GreyRows(const BYTE FAR* lpSrc, DWORD dwSrcRow, BYTE FAR* lpDst, DWORD dwDstRow,
          DWORD dwWidth, DWORD dwHeight) {
   DWORD x, y;
 
+  /* Rows of no pixels: nothing to write, however many the header says. */
+  if (dwWidth == 0) return;
   for (y = 0; y < dwHeight; y++) {
     const BYTE FAR* lpIn = lpSrc + (size_t)y * dwSrcRow;
     BYTE FAR* lpOut = lpDst + (size_t)y * dwDstRow;

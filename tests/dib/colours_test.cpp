@@ -208,6 +208,21 @@ TEST_F(ColoursTest, GreyRowsArePaddedToWords) {
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
+// Rows of no pixels need no walk, however many the header declares: the
+// result is the header and the grey table, at once.
+TEST_F(ColoursTest, ZeroWidthOfBillionsOfRowsIsJustTheHeader) {
+  Dib d = TrueColour(0, 1, [](LONG, LONG) { return 0u; });
+  d.bi.biHeight = static_cast<LONG>(0xAD000000u);
+  HGLOBAL src = Pack(d);
+  HGLOBAL grey = DIB24to8(src, TRUE);
+  ASSERT_TRUE(grey);
+  std::vector<BYTE> out = Bytes(grey);
+  EXPECT_EQ(out.size(), 1064u);
+  EXPECT_EQ(Header(out).biSizeImage, 0u);
+  GlobalFree(grey);
+  GlobalFree(src);
+}
+
 // A 24-bit DIB with a colour table has its pixels after that table.
 TEST_F(ColoursTest, TrueColourBitsFollowItsTable) {
   Dib d = TrueColour(2, 1, [](LONG x, LONG) { return x ? 0xFFFFFFu : 0u; });
