@@ -57,20 +57,17 @@ class Runtime {
 HGLOBAL MakePicture(Picture pic, WORD bits) {
   const DWORD stride = quibtest::Stride(kW, bits);
   const DWORD colors = bits == 24 ? 0 : 1u << bits;
-  HGLOBAL h = GlobalAlloc(GHND, 40 + 4 * colors + stride * kH);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{40,          kW, kH, 1,      bits, BI_RGB,
                       stride * kH, 0,  0,  colors, 0};
-  std::memcpy(p, &bi, 40);
   auto sixteen = plat::gdi::SixteenColors();
+  std::vector<RGBQUAD> table;
   for (DWORD i = 0; i < colors; i++) {
     uint32_t c = bits == 4 ? sixteen[i] : (i << 16) | ((255 - i) << 8) | i / 2;
-    RGBQUAD q{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
+    table.push_back({BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
   }
-  BYTE* bitsp = p + 40 + 4 * colors;
+  std::vector<BYTE> pixels(size_t{stride} * kH);
   for (int y = 0; y < kH; y++) {
-    BYTE* row = bitsp + size_t{stride} * y;
+    BYTE* row = &pixels[size_t{stride} * y];
     for (int x = 0; x < kW; x++) {
       if (bits == 24) {
         int v = IndexAt(pic, x, y, 256);
@@ -83,8 +80,7 @@ HGLOBAL MakePicture(Picture pic, WORD bits) {
       }
     }
   }
-  GlobalUnlock(h);
-  return h;
+  return quibtest::PackDib(bi, table, pixels);
 }
 
 // The same picture run-length encoded by GetDIBits, as a packed DIB.

@@ -120,18 +120,14 @@ HGLOBAL MakeDIB(LONG width, LONG height, WORD bits, DWORD clrUsed,
                 DWORD entries, DWORD extra = 0) {
   DWORD stride = quibtest::Stride(width, bits);
   DWORD cbBits = stride * DWORD(height);
-  HGLOBAL h = GlobalAlloc(GHND, 40 + 4 * entries + cbBits + extra);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{40,     width, height, 1,       bits, BI_RGB,
                       cbBits, 2953,  2953,   clrUsed, 0};
-  std::memcpy(p, &bi, 40);
-  for (DWORD i = 0; i < entries; i++) {
-    RGBQUAD q = Entry(i);
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
-  for (DWORD i = 0; i < cbBits; i++) p[40 + 4 * entries + i] = Pixel(i);
-  GlobalUnlock(h);
-  return h;
+  std::vector<RGBQUAD> table;
+  for (DWORD i = 0; i < entries; i++) table.push_back(Entry(i));
+  std::vector<BYTE> pixels;
+  for (DWORD i = 0; i < cbBits; i++) pixels.push_back(Pixel(i));
+  return quibtest::PackDib(bi, table, pixels,
+                           40 + 4 * entries + cbBits + extra);
 }
 
 int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }

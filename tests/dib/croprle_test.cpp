@@ -36,9 +36,6 @@ struct Layout {
 using quibtest::Stride;
 
 HGLOBAL Make(const Layout& s) {
-  size_t total = 40 + 4 * size_t{s.entries} + s.data.size();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(total));
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{s.size,
                       s.width,
                       s.height,
@@ -50,49 +47,20 @@ HGLOBAL Make(const Layout& s) {
                       4321,
                       s.clrUsed,
                       7};
-  std::memcpy(p, &bi, 40);
-  for (DWORD i = 0; i < s.entries; i++) {
-    RGBQUAD q{BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
-  if (!s.data.empty())
-    std::memcpy(p + 40 + 4 * s.entries, s.data.data(), s.data.size());
-  GlobalUnlock(h);
-  return h;
+  std::vector<RGBQUAD> table;
+  for (DWORD i = 0; i < s.entries; i++)
+    table.push_back({BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0});
+  return quibtest::PackDib(bi, table, s.data);
 }
 
 // Pixel (x, y) of packed rows, y counted from the bottom row (stored
 // first): an index, or 0x00RRGGBB read from blue, green, red.
 DWORD Get(const BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y) {
-  const BYTE* row = bits + y * Stride(width, bpp);
-  switch (bpp) {
-    case 1:
-      return row[x / 8] >> (7 - x % 8) & 1;
-    case 4:
-      return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    case 8:
-      return row[x];
-  }
-  return DWORD(row[3 * x]) | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+  return quibtest::PixelAt(bits + y * Stride(width, bpp), x, bpp);
 }
 
 void Put(BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y, DWORD v) {
-  BYTE* row = bits + y * Stride(width, bpp);
-  switch (bpp) {
-    case 1:
-      row[x / 8] =
-          BYTE((row[x / 8] & ~(0x80 >> x % 8)) | (v & 1) << (7 - x % 8));
-      return;
-    case 4:
-      row[x / 2] = BYTE(x % 2 ? (row[x / 2] & 0xF0) | (v & 15)
-                              : (row[x / 2] & 0x0F) | (v & 15) << 4);
-      return;
-    case 8:
-      row[x] = BYTE(v);
-      return;
-  }
-  row[3 * x] = BYTE(v), row[3 * x + 1] = BYTE(v >> 8),
-          row[3 * x + 2] = BYTE(v >> 16);
+  quibtest::SetPixelAt(bits + y * Stride(width, bpp), x, bpp, v);
 }
 
 // Rows of a pattern that tells every pixel from its neighbours, with the
