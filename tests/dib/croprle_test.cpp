@@ -1,7 +1,8 @@
 // Cropping and run-length expansion: the new header and table, the pixels
 // against a reference worked out pixel by pixel, every refusal with its
 // box, the BMP suite's run-length files against an independent decoder,
-// and the source block left as it was on every path.
+// and the source block left as it was on every path. The decoding of each
+// run-length code is the platform's (tests/gdi/rle_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -264,31 +265,17 @@ TEST_F(CropRLETest, ColourCountIsTheSourcesFullTable) {
   }
 }
 
-// Run-length streams of 8 x 2 pixels and the indices they give, rows
+// The expansion: a plain DIB of the same size and table, its pixels as the
+// platform decodes them (every code of the format is tested with the
+// platform's decoder), the source kept. Streams of 8 x 2 pixels, rows
 // bottom first; every pixel not set is 0.
-TEST_F(CropRLETest, ExpansionDecodesEveryCode) {
+TEST_F(CropRLETest, ExpansionGivesAPlainDIBAndKeepsTheSource) {
   struct Case {
     const char* what;
     WORD bits;
     std::vector<BYTE> data;
     std::vector<BYTE> want;
   } const cases[] = {
-      {"encoded run at an even column",
-       4,
-       {3, 0x12, 0, 1},
-       {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"encoded run at an odd column",
-       4,
-       {0, 2, 1, 0, 3, 0x12, 0, 1},
-       {0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run of 3 takes 2 bytes",
-       4,
-       {0, 3, 0x34, 0x50, 2, 0x66, 0, 1},
-       {3, 4, 5, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run of 5 takes 4 bytes",
-       4,
-       {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x70, 0, 1},
-       {1, 2, 3, 4, 5, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"absolute run at an odd column",
        4,
        {0, 2, 1, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
@@ -297,30 +284,6 @@ TEST_F(CropRLETest, ExpansionDecodesEveryCode) {
        4,
        {2, 0x11, 0, 2, 2, 1, 2, 0x22, 0, 1},
        {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0}},
-      {"run past the row's end is cut there",
-       4,
-       {0, 2, 5, 0, 6, 0x9A, 0, 0, 1, 0xB0, 0, 1},
-       {0, 0, 0, 0, 0, 9, 10, 9, 11, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run past the row's end",
-       4,
-       {0, 2, 6, 0, 0, 3, 0x12, 0x30, 0, 0, 1, 0x40},
-       {0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0}},
-      {"delta past the last row ends decoding",
-       4,
-       {1, 0x10, 0, 2, 0, 5, 1, 0x20},
-       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"end of line past the last row ends decoding",
-       4,
-       {0, 0, 0, 0, 3, 0x55, 0, 1},
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"data cut in an absolute run",
-       4,
-       {2, 0x77, 0, 9, 0x12, 0x34},
-       {7, 7, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"data cut in a code",
-       4,
-       {2, 0x77, 0, 2, 1},
-       {7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"8 bits: skipped pixels are 0",
        8,
        {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 0, 1, 9, 0, 1},
