@@ -8,21 +8,10 @@
 #   desktop_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-need_tools Xvfb xdotool xwd convert
-
-test_dir sdl
-
-cleanup() {
-  stop_quib
-  stop_xvfb
-  rm -rf "$tmp"
-}
+begin_test sdl Xvfb xdotool xwd convert
 
 xvfb_or_fail 1024x768
 

@@ -7,20 +7,10 @@
 #   hosts_test.sh QUIB SOURCE_DIR
 set -u
 
-quib=$1
-src=$2
+quib=$1 src=$2
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-need_tools Xvfb xdotool xwd convert
-
-test_dir hosts
-
-cleanup() {
-  stop_quib
-  stop_xvfb
-  rm -rf "$tmp"
-}
+begin_test hosts Xvfb xdotool xwd convert
 
 xvfb_or_fail 1024x768
 export SDL_VIDEODRIVER=x11

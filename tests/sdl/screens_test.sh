@@ -8,15 +8,10 @@
 #   screens_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-need_tools Xvfb Xephyr xdotool xwd convert
-
-test_dir screens
+begin_test screens Xvfb Xephyr xdotool xwd convert
 host_pid=
 servers=()
 

@@ -9,15 +9,10 @@
 #   sound_test.sh QUIB SOUND_PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-need_tools Xvfb xdotool pulseaudio pactl parec
-
-test_dir sound
+begin_test sound Xvfb xdotool pulseaudio pactl parec
 pulse_pid=
 helpers=()
 

@@ -10,13 +10,9 @@
 #   wm_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-need_tools Xvfb xdotool xprop xwd convert
 wms=()
 command -v openbox >/dev/null 2>&1 && wms+=(openbox)
 # xfwm4 as it comes, and with its compositor (every window redirected).
@@ -26,7 +22,7 @@ if [ ${#wms[@]} = 0 ]; then
   exit 77
 fi
 
-test_dir wm
+begin_test wm Xvfb xdotool xprop xwd convert
 wm_pid=
 victims=()
 

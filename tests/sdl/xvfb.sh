@@ -1,8 +1,9 @@
 # Sourced by the display tests and the idle benchmark: the start they share.
 #
-# test_dir makes $tmp, which xvfb_or_fail needs.
+# begin_test makes $tmp, which xvfb_or_fail and the runs of quib need.
 
 xvfb_sh_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$xvfb_sh_dir/quib_run.sh"
 
 skip() {
   echo "SKIP: $*"
@@ -18,14 +19,24 @@ need_tools() {
   done
 }
 
-# test_dir NAME: $tmp, the test's own directory; the test's cleanup (which
-# removes it) runs at its end, also when it is interrupted.
-test_dir() {
+# begin_test NAME TOOL...: skips the test when a tool is missing; else
+# $tmp, the test's own directory, whose cleanup (which removes it) runs at
+# the test's end, also when it is interrupted.
+begin_test() {
+  need_tools "${@:2}"
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-$1.XXXXXX")
   xvfb_pid=
   quib_pid=
   trap cleanup EXIT
   trap 'exit 1' INT TERM HUP
+}
+
+# The end of a test that runs quib on one Xvfb; a test with more to end
+# defines its own.
+cleanup() {
+  stop_quib
+  stop_xvfb
+  rm -rf "$tmp"
 }
 
 # start_xvfb WxH DIR: starts Xvfb on a free display with one screen of WxH
