@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quibfuzz::Tail p(file, 2);
   uint8_t command = p.Byte();
   // Each colour is a cut through the histogram's cube, two walks of the
-  // whole cube for each: up to 16 (the mediancut target takes the whole
-  // table).
-  int colors = 1 + p.Byte() % 16;
+  // whole cube for each: up to 4, enough for the mapping and the diffusion
+  // to meet every case (the mediancut target takes the whole table).
+  int colors = 1 + p.Byte() % 4;
   const std::string& dir = quibfuzz::WorkDir();
   {
     std::ofstream out(dir + "/in.bmp", std::ios::binary | std::ios::trunc);
