@@ -1,9 +1,6 @@
 // The headless backend: the winprobe program run with a script (trace,
 // snapshots, the limit, bad scripts), and the backend's in-process controls.
 
-#include <fstream>
-#include <sstream>
-
 #include "core/runtime.h"
 #include "e2e.h"
 #include "files.h"

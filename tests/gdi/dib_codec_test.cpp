@@ -1,9 +1,7 @@
 // DIB rows and headers, without a running platform.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "gdi/dib_codec.h"

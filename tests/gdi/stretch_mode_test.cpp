@@ -3,7 +3,6 @@
 // them; growing is the same in every mode.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 

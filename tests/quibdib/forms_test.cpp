@@ -13,7 +13,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -342,17 +341,8 @@ const Form kForms[] = {
     {"rgb32-v4-topdown", 108, 32, 3, true, {0xFF, 0xFF00, 0xFF0000}},
 };
 
-class FormsTest : public quibtest::PlatformTest {
+class FormsTest : public quibtest::TempDirTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    dir_ = quibtest::MakeTempDir();
-  }
-  void TearDown() override {
-    quibtest::RemoveTree(dir_);
-    PlatformTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   quibtest::QuibResult Run(const std::vector<std::string>& args) const {
     quibtest::QuibRun run;
     run.exe = QUIBDIB_EXE;
@@ -385,8 +375,6 @@ class FormsTest : public quibtest::PlatformTest {
       EXPECT_EQ(p->height, want.height) << command;
     }
   }
-
-  std::string dir_;
 };
 
 // The writer's picture is what the reader reads, and what quibdib makes.

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -161,11 +160,7 @@ struct BmpParts {
 BmpParts ParseBmp(const std::string& s) {
   BmpParts p;
   if (s.size() < 54 || s[0] != 'B' || s[1] != 'M') return p;
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-           uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-  };
+  auto u32 = [&](size_t at) { return quibtest::Le32(s, at); };
   uint32_t off = u32(10);
   p.width = int32_t(u32(18));
   p.height = int32_t(u32(22));
@@ -178,18 +173,8 @@ BmpParts ParseBmp(const std::string& s) {
   return p;
 }
 
-class QuibdibTest : public quibtest::PlatformTest {
+class QuibdibTest : public quibtest::TempDirTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    dir_ = quibtest::MakeTempDir();
-  }
-  void TearDown() override {
-    quibtest::RemoveTree(dir_);
-    PlatformTest::TearDown();
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::string Make(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return Path(name);
@@ -212,8 +197,6 @@ class QuibdibTest : public quibtest::PlatformTest {
       names.insert(e.path().filename().string());
     return names;
   }
-
-  std::string dir_;
 };
 
 // Each command against the same toolkit calls made here, written with
