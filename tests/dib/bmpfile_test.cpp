@@ -101,12 +101,7 @@ std::vector<BYTE> Build(const Bmp& b) {
 }
 
 // The bytes of a packed DIB.
-std::vector<BYTE> Bytes(HGLOBAL h) {
-  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
-  std::vector<BYTE> v(p, p + GlobalSize(h));
-  GlobalUnlock(h);
-  return v;
-}
+using quibtest::Bytes;
 
 BITMAPINFOHEADER Header(HGLOBAL h) {
   BITMAPINFOHEADER bi;

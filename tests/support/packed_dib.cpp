@@ -55,4 +55,11 @@ HGLOBAL PackDib(const BITMAPINFOHEADER& bi, std::span<const RGBQUAD> table,
   return h;
 }
 
+std::vector<uint8_t> Bytes(HGLOBAL h) {
+  const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(h));
+  std::vector<uint8_t> v(p, p + GlobalSize(h));
+  GlobalUnlock(h);
+  return v;
+}
+
 }  // namespace quibtest

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "win.h"
 
@@ -24,5 +25,8 @@ void SetPixelAt(uint8_t* row, int64_t x, int bits, uint32_t v);
 // bytes (0: as many as they take; fewer cut them short, more add zeros).
 HGLOBAL PackDib(const BITMAPINFOHEADER& bi, std::span<const RGBQUAD> table,
                 std::span<const uint8_t> bits, size_t size = 0);
+
+// The bytes of a global block, all of it.
+std::vector<uint8_t> Bytes(HGLOBAL h);
 
 }  // namespace quibtest
