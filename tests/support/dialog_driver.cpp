@@ -7,6 +7,7 @@
 #include "backend/headless.h"
 #include "kernel/resources.h"
 #include "platform_test.h"
+#include "resources/resource.h"
 
 namespace quibtest {
 namespace {
@@ -104,7 +105,7 @@ const std::vector<HWND>& DialogDriver::DialogsSeen() const {
 
 DialogDriver::DialogStep TypeEntry(std::string text) {
   return [text](HWND dlg) {
-    SetDlgItemText(dlg, 107, text.c_str());
+    SetDlgItemText(dlg, IDC_UNLOCK_PASSWORD, text.c_str());
     PostMessage(dlg, WM_COMMAND, IDOK, 0);
   };
 }

@@ -49,7 +49,7 @@ class DialogDriver {
   HWND timer_window_ = HWND();
 };
 
-// Steps of the dialog form: the text into the prompt's entry (107) and OK,
+// Steps of the dialog form: the text into the unlock prompt's entry and OK,
 // a button pressed, a look at the dialog.
 DialogDriver::DialogStep TypeEntry(std::string text);
 DialogDriver::DialogStep Press(int id);
