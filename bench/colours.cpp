@@ -11,6 +11,7 @@
 
 #include "core/runtime.h"
 #include "dib/dib.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -43,29 +44,24 @@ void PhotoPixel(LONG x, LONG y, BYTE* r, BYTE* g, BYTE* b) {
 }
 
 HGLOBAL MakeDIB(WORD bits) {
-  DWORD row = DWORD(kW * bits + 31) / 32 * 4;
-  DWORD table = bits == 8 ? 1024 : 0;
-  HGLOBAL h = GlobalAlloc(GHND, 40 + table + row * kH);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
+  DWORD row = quibtest::Stride(kW, bits);
   BITMAPINFOHEADER bi{40, kW, kH, 1, bits, BI_RGB, row * kH, 2953, 2953, 0, 0};
-  std::memcpy(p, &bi, 40);
-  for (int i = 0; i < int(table / 4); i++) {
-    RGBQUAD q{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
+  std::vector<RGBQUAD> table;
+  for (int i = 0; bits == 8 && i < 256; i++)
+    table.push_back({BYTE(i), BYTE(255 - i), BYTE(i * 7), 0});
+  std::vector<BYTE> pixels(size_t{row} * kH);
   for (LONG y = 0; y < kH; y++)
     for (LONG x = 0; x < kW; x++) {
       BYTE r, g, b;
       PhotoPixel(x, y, &r, &g, &b);
-      BYTE* px = p + 40 + table + y * row;
+      BYTE* px = &pixels[size_t{row} * y];
       if (bits == 24) {
         px[3 * x] = b, px[3 * x + 1] = g, px[3 * x + 2] = r;
       } else {
         px[x] = BYTE(r ^ g);
       }
     }
-  GlobalUnlock(h);
-  return h;
+  return quibtest::PackDib(bi, table, pixels);
 }
 
 // GrayDIB against a memcpy of the source block (ratio) and, for the

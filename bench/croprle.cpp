@@ -17,6 +17,7 @@
 #include "dib/dib.h"
 #include "gdi/objects.h"
 #include "gdi_ratio.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -54,22 +55,19 @@ class Runtime {
 // An uncompressed packed DIB of the picture at 4, 8 or 24 bits; the colour
 // table is the one GetDIBits hands out for 4 bits, or a ramp for 8 bits.
 HGLOBAL MakePicture(Picture pic, WORD bits) {
-  const DWORD stride = (kW * bits + 31) / 32 * 4;
+  const DWORD stride = quibtest::Stride(kW, bits);
   const DWORD colors = bits == 24 ? 0 : 1u << bits;
-  HGLOBAL h = GlobalAlloc(GHND, 40 + 4 * colors + stride * kH);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{40,          kW, kH, 1,      bits, BI_RGB,
                       stride * kH, 0,  0,  colors, 0};
-  std::memcpy(p, &bi, 40);
   auto sixteen = plat::gdi::SixteenColors();
+  std::vector<RGBQUAD> table;
   for (DWORD i = 0; i < colors; i++) {
     uint32_t c = bits == 4 ? sixteen[i] : (i << 16) | ((255 - i) << 8) | i / 2;
-    RGBQUAD q{BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
+    table.push_back({BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
   }
-  BYTE* bitsp = p + 40 + 4 * colors;
+  std::vector<BYTE> pixels(size_t{stride} * kH);
   for (int y = 0; y < kH; y++) {
-    BYTE* row = bitsp + size_t{stride} * y;
+    BYTE* row = &pixels[size_t{stride} * y];
     for (int x = 0; x < kW; x++) {
       if (bits == 24) {
         int v = IndexAt(pic, x, y, 256);
@@ -82,8 +80,7 @@ HGLOBAL MakePicture(Picture pic, WORD bits) {
       }
     }
   }
-  GlobalUnlock(h);
-  return h;
+  return quibtest::PackDib(bi, table, pixels);
 }
 
 // The same picture run-length encoded by GetDIBits, as a packed DIB.

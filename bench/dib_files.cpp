@@ -16,6 +16,7 @@
 
 #include "core/runtime.h"
 #include "dib/dib.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -39,7 +40,7 @@ struct Setup {
     o.backend = "headless";
     o.windir = dir;
     plat::StartRuntime(o);
-    DWORD bits = DWORD((kW * 24 + 31) / 32 * 4 * kH);
+    DWORD bits = quibtest::Stride(kW, 24) * kH;
     size = 40 + bits;
     dib = GlobalAlloc(GHND, size);
     auto* p = static_cast<uint8_t*>(GlobalLock(dib));

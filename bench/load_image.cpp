@@ -12,6 +12,7 @@
 
 #include "core/runtime.h"
 #include "gdi_ratio.h"
+#include "support/packed_dib.h"
 #include "win.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct Setup {
     o.backend = "headless";
     o.windir = dir;
     plat::StartRuntime(o);
-    const uint32_t stride = (kW * bits + 31) / 32 * 4;
+    const uint32_t stride = quibtest::Stride(kW, bits);
     const uint32_t colors = bits == 8 ? 256 : 0;
     const uint32_t offset = 14 + 40 + 4 * colors;
     std::vector<uint8_t> f(offset + size_t{stride} * kH);

@@ -23,12 +23,14 @@ if [ ! -x "$quib" ]; then
   exit 1
 fi
 
+source "$(dirname "$0")/../tests/sdl/xvfb.sh"
+
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-idle.XXXXXX")
 xvfb_pid=
 quib_pid=
 cleanup() {
   [ -n "$quib_pid" ] && kill -KILL "$quib_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
   rm -rf "$tmp"
 }
@@ -45,11 +47,7 @@ cpu_ticks() {
   awk '{ print $12 + $13 }' <<<"$stat"
 }
 
-source "$(dirname "$0")/../tests/sdl/xvfb.sh"
-if ! start_xvfb 1920x1080 "$tmp"; then
-  echo "sdl_idle: Xvfb did not start"
-  exit 1
-fi
+xvfb_or_fail 1920x1080
 export SDL_VIDEODRIVER=x11 QUIB_SDL_STATS=1 QUIB_WINDIR="$tmp/windir"
 unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_TRACE
 

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "dib/dib.h"
+#include "files.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "warning_boxes.h"
 
 namespace {
@@ -51,14 +54,8 @@ BYTE TableByte(DWORD i) {
   return reinterpret_cast<const BYTE*>(&q)[i % 4];
 }
 
-void Put16(std::vector<BYTE>& v, DWORD x) {
-  v.push_back(BYTE(x));
-  v.push_back(BYTE(x >> 8));
-}
-void Put32(std::vector<BYTE>& v, DWORD x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
+using quibtest::PutLe16;
+using quibtest::PutLe32;
 
 // The offset at which Build puts the bits.
 DWORD BitsAt(const Bmp& b) {
@@ -69,26 +66,26 @@ std::vector<BYTE> Build(const Bmp& b) {
   std::vector<BYTE> v;
   v.push_back(BYTE(b.type[0]));
   v.push_back(BYTE(b.type[1]));
-  Put32(v, 0x12345678);  // bfSize: not looked at
-  Put32(v, 0);           // bfReserved1, bfReserved2
-  Put32(v, b.offBits);
-  Put32(v, b.headerSize);
+  PutLe32(v, 0x12345678);  // bfSize: not looked at
+  PutLe32(v, 0);           // bfReserved1, bfReserved2
+  PutLe32(v, b.offBits);
+  PutLe32(v, b.headerSize);
   if (b.headerSize == 12) {
-    Put16(v, DWORD(b.width) & 0xFFFF);
-    Put16(v, DWORD(b.height) & 0xFFFF);
-    Put16(v, 1);
-    Put16(v, b.bits);
+    PutLe16(v, DWORD(b.width) & 0xFFFF);
+    PutLe16(v, DWORD(b.height) & 0xFFFF);
+    PutLe16(v, 1);
+    PutLe16(v, b.bits);
   } else {
-    Put32(v, DWORD(b.width));
-    Put32(v, DWORD(b.height));
-    Put16(v, 1);
-    Put16(v, b.bits);
-    Put32(v, b.compression);
-    Put32(v, b.sizeImage);
-    Put32(v, 1000);  // resolution, kept as read
-    Put32(v, 2000);
-    Put32(v, b.clrUsed);
-    Put32(v, 7);  // biClrImportant, kept as read
+    PutLe32(v, DWORD(b.width));
+    PutLe32(v, DWORD(b.height));
+    PutLe16(v, 1);
+    PutLe16(v, b.bits);
+    PutLe32(v, b.compression);
+    PutLe32(v, b.sizeImage);
+    PutLe32(v, 1000);  // resolution, kept as read
+    PutLe32(v, 2000);
+    PutLe32(v, b.clrUsed);
+    PutLe32(v, 7);  // biClrImportant, kept as read
     v.resize(14 + b.headerSize, 0xEE);
   }
   for (DWORD i = 0; i < b.entries; i++) {
@@ -103,18 +100,8 @@ std::vector<BYTE> Build(const Bmp& b) {
   return v;
 }
 
-std::vector<BYTE> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The bytes of a packed DIB.
-std::vector<BYTE> Bytes(HGLOBAL h) {
-  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
-  std::vector<BYTE> v(p, p + GlobalSize(h));
-  GlobalUnlock(h);
-  return v;
-}
+using quibtest::Bytes;
 
 BITMAPINFOHEADER Header(HGLOBAL h) {
   BITMAPINFOHEADER bi;
@@ -126,20 +113,16 @@ BITMAPINFOHEADER Header(HGLOBAL h) {
 // Pixel, `extra` zero bytes beyond the bits.
 HGLOBAL MakeDIB(LONG width, LONG height, WORD bits, DWORD clrUsed,
                 DWORD entries, DWORD extra = 0) {
-  DWORD stride = DWORD((width * bits + 31) / 32 * 4);
+  DWORD stride = quibtest::Stride(width, bits);
   DWORD cbBits = stride * DWORD(height);
-  HGLOBAL h = GlobalAlloc(GHND, 40 + 4 * entries + cbBits + extra);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{40,     width, height, 1,       bits, BI_RGB,
                       cbBits, 2953,  2953,   clrUsed, 0};
-  std::memcpy(p, &bi, 40);
-  for (DWORD i = 0; i < entries; i++) {
-    RGBQUAD q = Entry(i);
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
-  for (DWORD i = 0; i < cbBits; i++) p[40 + 4 * entries + i] = Pixel(i);
-  GlobalUnlock(h);
-  return h;
+  std::vector<RGBQUAD> table;
+  for (DWORD i = 0; i < entries; i++) table.push_back(Entry(i));
+  std::vector<BYTE> pixels;
+  for (DWORD i = 0; i < cbBits; i++) pixels.push_back(Pixel(i));
+  return quibtest::PackDib(bi, table, pixels,
+                           40 + 4 * entries + cbBits + extra);
 }
 
 int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }
@@ -289,7 +272,7 @@ TEST_F(BmpFileTest, EachFailureShowsItsTextsInOrder) {
     EXPECT_EQ(BoxesOf(r.call, r.what), r.texts) << r.what;
   EXPECT_EQ(Locks(dib), 0);
   // The refused handle did not cut the file it named.
-  EXPECT_EQ(Slurp(good), Build(Bmp{}));
+  EXPECT_EQ(quibtest::ReadBytes(good), Build(Bmp{}));
   GlobalFree(dib);
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
@@ -565,7 +548,7 @@ TEST_F(BmpFileTest, WriteDIBWritesTheFileHeaderAndTheWholeBlock) {
     ASSERT_EQ(WriteDIB(path.c_str(), c.dib), TRUE) << c.what;
     EXPECT_EQ(Locks(c.dib), 1) << c.what;
     GlobalUnlock(c.dib);
-    std::vector<BYTE> file = Slurp(path);
+    std::vector<BYTE> file = quibtest::ReadBytes(path);
     DWORD size = GlobalSize(c.dib);
     ASSERT_EQ(file.size(), 14 + size) << c.what;
     BITMAPFILEHEADER bf;
@@ -598,7 +581,7 @@ TEST_F(BmpFileTest, WriteDIBDoesNotTestTheHeaderForm) {
   for (HGLOBAL h : {core, tiny}) {
     std::string path = Path("form.bmp");
     ASSERT_EQ(WriteDIB(path.c_str(), h), TRUE);
-    std::vector<BYTE> file = Slurp(path);
+    std::vector<BYTE> file = quibtest::ReadBytes(path);
     ASSERT_EQ(file.size(), 14 + GlobalSize(h));
     BITMAPFILEHEADER bf;
     std::memcpy(&bf, file.data(), 14);
@@ -701,7 +684,7 @@ TEST_F(BmpSuiteTest, ReadsEveryFileOrRefusesIt) {
       files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     for (const std::string& path : files) {
-      std::vector<BYTE> raw = Slurp(path);
+      std::vector<BYTE> raw = quibtest::ReadBytes(path);
       DWORD headerSize = 0;
       WORD bits = 0;
       if (raw.size() >= 30) {

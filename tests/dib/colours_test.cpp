@@ -10,6 +10,7 @@
 
 #include "dib/dib.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "warning_boxes.h"
 
 namespace {
@@ -24,24 +25,9 @@ struct Dib {
   std::vector<BYTE> bits;
 };
 
-HGLOBAL Pack(const Dib& d) {
-  DWORD size = DWORD(40 + 4 * d.table.size() + d.bits.size());
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
-  std::memcpy(p, &d.bi, 40);
-  if (!d.table.empty()) std::memcpy(p + 40, d.table.data(), 4 * d.table.size());
-  if (!d.bits.empty())
-    std::memcpy(p + 40 + 4 * d.table.size(), d.bits.data(), d.bits.size());
-  GlobalUnlock(h);
-  return h;
-}
+HGLOBAL Pack(const Dib& d) { return quibtest::PackDib(d.bi, d.table, d.bits); }
 
-std::vector<BYTE> Bytes(HGLOBAL h) {
-  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
-  std::vector<BYTE> v(p, p + GlobalSize(h));
-  GlobalUnlock(h);
-  return v;
-}
+using quibtest::Bytes;
 
 BITMAPINFOHEADER Header(const std::vector<BYTE>& block) {
   BITMAPINFOHEADER bi;

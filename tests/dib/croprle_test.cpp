@@ -1,7 +1,8 @@
 // Cropping and run-length expansion: the new header and table, the pixels
 // against a reference worked out pixel by pixel, every refusal with its
 // box, the BMP suite's run-length files against an independent decoder,
-// and the source block left as it was on every path.
+// and the source block left as it was on every path. The decoding of each
+// run-length code is the platform's (tests/gdi/rle_test.cpp).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "dib/dib.h"
 #include "e2e.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "platform_test.h"
 
 namespace {
@@ -32,12 +34,9 @@ struct Layout {
   std::vector<BYTE> data{};
 };
 
-DWORD Stride(DWORD width, WORD bits) { return (width * bits + 31) / 32 * 4; }
+using quibtest::Stride;
 
 HGLOBAL Make(const Layout& s) {
-  size_t total = 40 + 4 * size_t{s.entries} + s.data.size();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(total));
-  BYTE* p = static_cast<BYTE*>(GlobalLock(h));
   BITMAPINFOHEADER bi{s.size,
                       s.width,
                       s.height,
@@ -49,49 +48,20 @@ HGLOBAL Make(const Layout& s) {
                       4321,
                       s.clrUsed,
                       7};
-  std::memcpy(p, &bi, 40);
-  for (DWORD i = 0; i < s.entries; i++) {
-    RGBQUAD q{BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
-  if (!s.data.empty())
-    std::memcpy(p + 40 + 4 * s.entries, s.data.data(), s.data.size());
-  GlobalUnlock(h);
-  return h;
+  std::vector<RGBQUAD> table;
+  for (DWORD i = 0; i < s.entries; i++)
+    table.push_back({BYTE(i), BYTE(2 * i + 1), BYTE(255 - i), 0});
+  return quibtest::PackDib(bi, table, s.data);
 }
 
 // Pixel (x, y) of packed rows, y counted from the bottom row (stored
 // first): an index, or 0x00RRGGBB read from blue, green, red.
 DWORD Get(const BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y) {
-  const BYTE* row = bits + y * Stride(width, bpp);
-  switch (bpp) {
-    case 1:
-      return row[x / 8] >> (7 - x % 8) & 1;
-    case 4:
-      return x % 2 ? row[x / 2] & 15 : row[x / 2] >> 4;
-    case 8:
-      return row[x];
-  }
-  return DWORD(row[3 * x]) | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+  return quibtest::PixelAt(bits + y * Stride(width, bpp), x, bpp);
 }
 
 void Put(BYTE* bits, DWORD width, WORD bpp, DWORD x, DWORD y, DWORD v) {
-  BYTE* row = bits + y * Stride(width, bpp);
-  switch (bpp) {
-    case 1:
-      row[x / 8] =
-          BYTE((row[x / 8] & ~(0x80 >> x % 8)) | (v & 1) << (7 - x % 8));
-      return;
-    case 4:
-      row[x / 2] = BYTE(x % 2 ? (row[x / 2] & 0xF0) | (v & 15)
-                              : (row[x / 2] & 0x0F) | (v & 15) << 4);
-      return;
-    case 8:
-      row[x] = BYTE(v);
-      return;
-  }
-  row[3 * x] = BYTE(v), row[3 * x + 1] = BYTE(v >> 8),
-          row[3 * x + 2] = BYTE(v >> 16);
+  quibtest::SetPixelAt(bits + y * Stride(width, bpp), x, bpp, v);
 }
 
 // Rows of a pattern that tells every pixel from its neighbours, with the
@@ -295,67 +265,21 @@ TEST_F(CropRLETest, ColourCountIsTheSourcesFullTable) {
   }
 }
 
-// Run-length streams of 8 x 2 pixels and the indices they give, rows
+// The expansion: a plain DIB of the same size and table, its pixels as the
+// platform decodes them (every code of the format is tested with the
+// platform's decoder), the source kept. Streams of 8 x 2 pixels, rows
 // bottom first; every pixel not set is 0.
-TEST_F(CropRLETest, ExpansionDecodesEveryCode) {
+TEST_F(CropRLETest, ExpansionGivesAPlainDIBAndKeepsTheSource) {
   struct Case {
     const char* what;
     WORD bits;
     std::vector<BYTE> data;
     std::vector<BYTE> want;
   } const cases[] = {
-      {"encoded run at an even column",
-       4,
-       {3, 0x12, 0, 1},
-       {1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"encoded run at an odd column",
-       4,
-       {0, 2, 1, 0, 3, 0x12, 0, 1},
-       {0, 1, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run of 3 takes 2 bytes",
-       4,
-       {0, 3, 0x34, 0x50, 2, 0x66, 0, 1},
-       {3, 4, 5, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run of 5 takes 4 bytes",
-       4,
-       {0, 5, 0x12, 0x34, 0x50, 0, 1, 0x70, 0, 1},
-       {1, 2, 3, 4, 5, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run at an odd column",
-       4,
-       {0, 2, 1, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1},
-       {0, 1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"delta (2, 1)",
        4,
        {2, 0x11, 0, 2, 2, 1, 2, 0x22, 0, 1},
        {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 0, 0}},
-      {"run past the row's end is cut there",
-       4,
-       {0, 2, 5, 0, 6, 0x9A, 0, 0, 1, 0xB0, 0, 1},
-       {0, 0, 0, 0, 0, 9, 10, 9, 11, 0, 0, 0, 0, 0, 0, 0}},
-      {"absolute run past the row's end",
-       4,
-       {0, 2, 6, 0, 0, 3, 0x12, 0x30, 0, 0, 1, 0x40},
-       {0, 0, 0, 0, 0, 0, 1, 2, 4, 0, 0, 0, 0, 0, 0, 0}},
-      {"delta past the last row ends decoding",
-       4,
-       {1, 0x10, 0, 2, 0, 5, 1, 0x20},
-       {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"end of line past the last row ends decoding",
-       4,
-       {0, 0, 0, 0, 3, 0x55, 0, 1},
-       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"data cut in an absolute run",
-       4,
-       {2, 0x77, 0, 9, 0x12, 0x34},
-       {7, 7, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"data cut in a code",
-       4,
-       {2, 0x77, 0, 2, 1},
-       {7, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"8 bits: skipped pixels are 0",
-       8,
-       {3, 5, 0, 0, 0, 3, 1, 2, 3, 0, 0, 2, 2, 0, 1, 9, 0, 1},
-       {5, 5, 5, 0, 0, 0, 0, 0, 1, 2, 3, 0, 0, 9, 0, 0}},
       {"8 bits: data cut in an absolute run",
        8,
        {1, 4, 0, 5, 1, 2},

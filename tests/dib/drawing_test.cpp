@@ -13,6 +13,7 @@
 #include "gdi/objects.h"
 #include "gdi/testing.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "warning_boxes.h"
 
 namespace {
@@ -39,7 +40,7 @@ std::vector<uint32_t> TableFor(WORD bits) {
   return t;
 }
 
-DWORD Stride(LONG w, WORD bits) { return DWORD((w * bits + 31) / 32 * 4); }
+using quibtest::Stride;
 
 // A packed DIB: header, the full table of its bit count (or, with
 // clrUsed, that many entries, the first of the full table or made up for
@@ -51,10 +52,7 @@ HGLOBAL MakeDIB(LONG w, LONG h, WORD bits, const Pattern& pattern,
     table.resize(clrUsed);
     for (DWORD i = 0; bits == 24 && i < clrUsed; ++i) table[i] = 0x8040C0 + i;
   }
-  DWORD offset = 40 + 4 * DWORD(table.size());
   DWORD stride = Stride(w, bits);
-  HGLOBAL hDIB = GlobalAlloc(GHND, offset + stride * DWORD(h));
-  BYTE* p = static_cast<BYTE*>(GlobalLock(hDIB));
   BITMAPINFOHEADER bi = {};
   bi.biSize = 40;
   bi.biWidth = w;
@@ -63,35 +61,15 @@ HGLOBAL MakeDIB(LONG w, LONG h, WORD bits, const Pattern& pattern,
   bi.biBitCount = bits;
   bi.biSizeImage = stride * DWORD(h);
   bi.biClrUsed = clrUsed;
-  std::memcpy(p, &bi, 40);
-  for (size_t i = 0; i < table.size(); ++i) {
-    RGBQUAD q = {BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
-    std::memcpy(p + 40 + 4 * i, &q, 4);
-  }
-  for (LONG y = 0; y < h; ++y) {
-    BYTE* row = p + offset + stride * DWORD(h - 1 - y);
-    for (LONG x = 0; x < w; ++x) {
-      uint32_t v = pattern(int(x), int(y));
-      switch (bits) {
-        case 24:
-          row[3 * x] = BYTE(v);
-          row[3 * x + 1] = BYTE(v >> 8);
-          row[3 * x + 2] = BYTE(v >> 16);
-          break;
-        case 8:
-          row[x] = BYTE(v);
-          break;
-        case 4:
-          row[x / 2] |= BYTE((v & 15) << (x % 2 ? 0 : 4));
-          break;
-        case 1:
-          row[x / 8] |= BYTE((v & 1) << (7 - x % 8));
-          break;
-      }
-    }
-  }
-  GlobalUnlock(hDIB);
-  return hDIB;
+  std::vector<RGBQUAD> quads;
+  for (uint32_t c : table)
+    quads.push_back({BYTE(c), BYTE(c >> 8), BYTE(c >> 16), 0});
+  std::vector<BYTE> rows(size_t{stride} * DWORD(h));
+  for (LONG y = 0; y < h; ++y)
+    for (LONG x = 0; x < w; ++x)
+      quibtest::SetPixelAt(&rows[size_t{stride} * DWORD(h - 1 - y)], x, bits,
+                           pattern(int(x), int(y)));
+  return quibtest::PackDib(bi, quads, rows);
 }
 
 COLORREF ColorOf(WORD bits, uint32_t value) {

@@ -11,6 +11,7 @@
 #include "dib/dib.h"
 #include "e2e.h"
 #include "kernel/testing.h"
+#include "packed_dib.h"
 #include "platform_test.h"
 #include "warning_boxes.h"
 
@@ -30,9 +31,7 @@ struct DibLayout {
   DWORD cut = 0;
 };
 
-DWORD Stride(const DibLayout& s) {
-  return DWORD((s.width * s.bits + 31) / 32 * 4);
-}
+DWORD Stride(const DibLayout& s) { return quibtest::Stride(s.width, s.bits); }
 
 // Colour-table entry i as stored: blue, green, red, 0.
 RGBQUAD Entry(DWORD i) {
@@ -57,9 +56,6 @@ HGLOBAL MakeDIB(const DibLayout& s) {
   bool small = s.width > 0 && s.width <= 64 && s.height > 0;
   DWORD bitsBytes = small ? Stride(s) * DWORD(s.height) : 16;
   DWORD total = 40 + 4 * s.tableEntries + bitsBytes - s.cut;
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, total);
-  if (!h) return h;
-  std::vector<BYTE> bytes(40 + 4 * s.tableEntries + bitsBytes, 0);
   BITMAPINFOHEADER bi = {};
   bi.biSize = s.size;
   bi.biWidth = s.width;
@@ -68,37 +64,14 @@ HGLOBAL MakeDIB(const DibLayout& s) {
   bi.biBitCount = s.bits;
   bi.biSizeImage = bitsBytes;
   bi.biClrUsed = s.clrUsed;
-  std::memcpy(bytes.data(), &bi, 40);
-  for (DWORD i = 0; i < s.tableEntries; i++) {
-    RGBQUAD q = Entry(i);
-    std::memcpy(&bytes[40 + 4 * i], &q, 4);
-  }
-  BYTE* bits = &bytes[40 + 4 * s.tableEntries];
-  for (int y = 0; small && y < s.height; y++) {
-    BYTE* row = bits + Stride(s) * DWORD(s.height - 1 - y);  // bottom-up
-    for (int x = 0; x < s.width; x++) {
-      DWORD v = Pattern(s, x, y);
-      switch (s.bits) {
-        case 24:
-          row[3 * x] = BYTE(v), row[3 * x + 1] = BYTE(v >> 8),
-                  row[3 * x + 2] = BYTE(v >> 16);
-          break;
-        case 8:
-          row[x] = BYTE(v);
-          break;
-        case 4:
-          row[x / 2] |= BYTE(v << (x % 2 ? 0 : 4));
-          break;
-        case 1:
-          row[x / 8] |= BYTE(v << (7 - x % 8));
-          break;
-      }
-    }
-  }
-  void* p = GlobalLock(h);
-  std::memcpy(p, bytes.data(), total);
-  GlobalUnlock(h);
-  return h;
+  std::vector<RGBQUAD> table;
+  for (DWORD i = 0; i < s.tableEntries; i++) table.push_back(Entry(i));
+  std::vector<BYTE> bits(bitsBytes, 0);
+  for (int y = 0; small && y < s.height; y++)
+    for (int x = 0; x < s.width; x++)  // rows bottom-up
+      quibtest::SetPixelAt(&bits[Stride(s) * DWORD(s.height - 1 - y)], x,
+                           s.bits, Pattern(s, x, y));
+  return quibtest::PackDib(bi, table, bits, total);
 }
 
 int Locks(HGLOBAL h) { return GlobalFlags(h) & 0xFF; }

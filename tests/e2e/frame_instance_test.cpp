@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "files.h"
 #include "frame_e2e.h"
 
 #ifndef QUIB_EXE
@@ -21,12 +21,7 @@ namespace {
 
 using namespace frame_e2e;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using quibtest::ReadFile;
 
 // A saver that runs until this test ends it, sharing `windir`.
 class RunningSaver {
@@ -57,7 +52,7 @@ class RunningSaver {
   // Waits (real time, at most 20 s) until the saver window is up.
   bool WaitForWindow() {
     for (int i = 0; i < 2000; ++i) {
-      if (ReadAll(trace_).find("WindowsScreenSaverClass") != std::string::npos)
+      if (ReadFile(trace_).find("WindowsScreenSaverClass") != std::string::npos)
         return true;
       if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
         pid_ = -1;

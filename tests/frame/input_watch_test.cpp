@@ -4,6 +4,7 @@
 // procedure is the frame's default procedure.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "frame/frame.h"
 #include "password/module_fixture.h"
 #include "password/password.h"
-#include "password/prompt_driver.h"
 
 namespace {
 
@@ -28,9 +28,15 @@ class InputWatch : public quibtest::SaverWindowTest {
     Drain();
   }
   void TearDown() override {
-    prompt_driver::Stop();
+    driver_.reset();
     SaverWindowTest::TearDown();
   }
+
+  // The prompts to come answered by `steps`.
+  void Answer(std::vector<quibtest::DialogDriver::DialogStep> steps) {
+    driver_.emplace(saver_, std::move(steps));
+  }
+  std::optional<quibtest::DialogDriver> driver_;
 
   // Takes everything queued so far: paints and timers are handled, the
   // rest is handed back undispatched.
@@ -273,8 +279,7 @@ TEST_F(InputWatch, ButtonsNudgeThePointer) {
 
 TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
   Protect();
-  prompt_driver::Start(
-      saver_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+  Answer({quibtest::Press(IDCANCEL), quibtest::Press(IDCANCEL)});
   MoveTo(100, 100);
   MoveTo(110, 100);  // asks; the prompt is cancelled
   EXPECT_EQ(Prompts(), 1u);
@@ -292,8 +297,7 @@ TEST_F(InputWatch, RefusalAfterAMoveTakesAFreshBaseline) {
 
 TEST_F(InputWatch, RefusalAfterAKeyKeepsTheBaseline) {
   Protect();
-  prompt_driver::Start(
-      saver_, {prompt_driver::Press(IDCANCEL), prompt_driver::Press(IDCANCEL)});
+  Answer({quibtest::Press(IDCANCEL), quibtest::Press(IDCANCEL)});
   MoveTo(100, 100);
   DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Prompts(), 1u);
@@ -307,9 +311,8 @@ TEST_F(InputWatch, RefusalAfterAKeyKeepsTheBaseline) {
 TEST_F(InputWatch, InputWhileThePromptRunsIsSwallowed) {
   Protect();
   std::vector<LRESULT> answers;
-  prompt_driver::Start(
-      saver_,
-      {prompt_driver::Look([&](HWND) {
+  Answer(
+      {quibtest::Look([&](HWND) {
          SetCursorPos(400, 400);
          answers.push_back(DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0));
          answers.push_back(
@@ -319,7 +322,7 @@ TEST_F(InputWatch, InputWhileThePromptRunsIsSwallowed) {
          answers.push_back(DefaultSaverProc(saver_, WM_NCACTIVATE, FALSE, 0) !=
                            0);
        }),
-       prompt_driver::Type("")});  // no password stored: unlocks
+       quibtest::TypeEntry("")});  // no password stored: unlocks
   MoveTo(100, 100);
   DefaultSaverProc(saver_, WM_KEYDOWN, VK_SPACE, 0);
   EXPECT_EQ(Prompts(), 1u);

@@ -12,20 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "core/runtime.h"
 #include "gdi_fixture.h"
+#include "packed_dib.h"
 
 namespace {
 
 using gditest::GdiTest;
 
-void Put16(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  v[at] = static_cast<uint8_t>(x);
-  v[at + 1] = static_cast<uint8_t>(x >> 8);
-}
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
+using quibtest::PutLe16;
+using quibtest::PutLe32;
+using quibtest::Stride;
 
 // A picture of 3 × 2 pixels in one stored form. `raw` holds the stored
 // values (an index, or the pixel word as the bit count lays it out) and
@@ -50,23 +48,24 @@ std::vector<uint8_t> InfoOf(const Form& f) {
   const bool masks_after = !f.masks.empty() && f.header_size < 52;
   std::vector<uint8_t> v(f.header_size + (masks_after ? 12 : 0) +
                          4 * f.table.size());
-  Put32(v, 0, f.header_size);
-  Put32(v, 4, kW);
-  Put32(v, 8, static_cast<uint32_t>(f.top_down ? -kH : kH));
-  Put16(v, 12, 1);
-  Put16(v, 14, f.bits);
-  Put32(v, 16, f.compression);
-  Put32(v, 32, static_cast<uint32_t>(f.table.size()));
-  for (size_t c = 0; c < f.masks.size(); ++c) Put32(v, 40 + 4 * c, f.masks[c]);
+  PutLe32(v, 0, f.header_size);
+  PutLe32(v, 4, kW);
+  PutLe32(v, 8, static_cast<uint32_t>(f.top_down ? -kH : kH));
+  PutLe16(v, 12, 1);
+  PutLe16(v, 14, f.bits);
+  PutLe32(v, 16, f.compression);
+  PutLe32(v, 32, static_cast<uint32_t>(f.table.size()));
+  for (size_t c = 0; c < f.masks.size(); ++c)
+    PutLe32(v, 40 + 4 * c, f.masks[c]);
   const size_t table_at = v.size() - 4 * f.table.size();
   for (size_t i = 0; i < f.table.size(); ++i)
-    Put32(v, table_at + 4 * i, f.table[i]);
+    PutLe32(v, table_at + 4 * i, f.table[i]);
   return v;
 }
 
 // The stored rows: bottom row first unless the form is top-down.
 std::vector<uint8_t> BitsOf(const Form& f) {
-  const size_t stride = ((kW * f.bits + 31) / 32) * 4;
+  const size_t stride = Stride(kW, f.bits);
   std::vector<uint8_t> v(stride * kH, 0);
   for (int row = 0; row < kH; ++row) {
     const int top_row = f.top_down ? row : kH - 1 - row;
@@ -433,8 +432,8 @@ std::vector<uint8_t> FileOf(const std::vector<uint8_t>& info,
   std::vector<uint8_t> v(14);
   v[0] = 'B';
   v[1] = 'M';
-  Put32(v, 2, static_cast<uint32_t>(14 + info.size() + bits.size()));
-  Put32(v, 10, static_cast<uint32_t>(14 + info.size()));
+  PutLe32(v, 2, static_cast<uint32_t>(14 + info.size() + bits.size()));
+  PutLe32(v, 10, static_cast<uint32_t>(14 + info.size()));
   v.insert(v.end(), info.begin(), info.end());
   v.insert(v.end(), bits.begin(), bits.end());
   return v;
@@ -486,11 +485,11 @@ TEST_F(LoadImageTest, ReadsOs2AndRunLengthFiles) {
   const Form& f = kForms[15];  // 8 bits, 4 colours: 1 2 3 / 0 3 1
   const std::vector<uint32_t> want = Want(f);
   std::vector<uint8_t> core(12 + 3 * 4);
-  Put32(core, 0, 12);
-  Put16(core, 4, kW);
-  Put16(core, 6, kH);
-  Put16(core, 8, 1);
-  Put16(core, 10, 8);
+  PutLe32(core, 0, 12);
+  PutLe16(core, 4, kW);
+  PutLe16(core, 6, kH);
+  PutLe16(core, 8, 1);
+  PutLe16(core, 10, 8);
   for (size_t i = 0; i < 4; ++i)
     for (int k = 0; k < 3; ++k)
       core[12 + 3 * i + k] = static_cast<uint8_t>(f.table[i] >> (8 * k));
@@ -543,19 +542,19 @@ TEST_F(LoadImageTest, LargePicturesComeOutWhole) {
   constexpr int kWide = 333, kHigh = 900;
   for (int bits : {24, 8}) {
     SCOPED_TRACE(bits);
-    const uint32_t stride = (kWide * bits + 31) / 32 * 4;
+    const uint32_t stride = Stride(kWide, bits);
     const uint32_t entries = bits == 8 ? 256 : 0;
     std::vector<uint8_t> info(40 + 4 * entries);
-    Put32(info, 0, 40);
-    Put32(info, 4, kWide);
-    Put32(info, 8, kHigh);
-    Put16(info, 12, 1);
-    Put16(info, 14, static_cast<uint32_t>(bits));
-    Put32(info, 32, entries);
+    PutLe32(info, 0, 40);
+    PutLe32(info, 4, kWide);
+    PutLe32(info, 8, kHigh);
+    PutLe16(info, 12, 1);
+    PutLe16(info, 14, static_cast<uint32_t>(bits));
+    PutLe32(info, 32, entries);
     for (uint32_t i = 0; i < entries; ++i)
-      Put32(info, 40 + 4 * i, (i * 0x030507u) & 0xFFFFFF);
+      PutLe32(info, 40 + 4 * i, (i * 0x030507u) & 0xFFFFFF);
     std::vector<uint8_t> rows(size_t{stride} * kHigh);
-    std::vector<uint8_t> want(size_t{(kWide * 24 + 31) / 32 * 4} * kHigh);
+    std::vector<uint8_t> want(size_t{Stride(kWide, 24)} * kHigh);
     const size_t want_stride = want.size() / kHigh;
     for (int y = 0; y < kHigh; ++y)
       for (int x = 0; x < kWide; ++x) {
@@ -573,11 +572,11 @@ TEST_F(LoadImageTest, LargePicturesComeOutWhole) {
     HBITMAP bmp = Load(Write("large.bmp", FileOf(info, rows)));
     ASSERT_TRUE(bmp);
     std::vector<uint8_t> head(40);
-    Put32(head, 0, 40);
-    Put32(head, 4, kWide);
-    Put32(head, 8, kHigh);
-    Put16(head, 12, 1);
-    Put16(head, 14, 24);
+    PutLe32(head, 0, 40);
+    PutLe32(head, 4, kWide);
+    PutLe32(head, 8, kHigh);
+    PutLe16(head, 12, 1);
+    PutLe16(head, 14, 24);
     std::vector<uint8_t> got(want.size());
     EXPECT_EQ(
         GetDIBits(screen_, bmp, 0, kHigh, got.data(),
@@ -605,24 +604,24 @@ TEST_F(LoadImageTest, RefusesWhatItCannotLoad) {
       {"empty", {}},
       {"no BM", changed([](auto& v) { v[0] = 'P'; })},
       {"a row short", changed([](auto& v) { v.resize(v.size() - 4); })},
-      {"bits past the end", changed([](auto& v) { Put32(v, 10, 1u << 30); })},
-      {"bits inside the header", changed([](auto& v) { Put32(v, 10, 20); })},
+      {"bits past the end", changed([](auto& v) { PutLe32(v, 10, 1u << 30); })},
+      {"bits inside the header", changed([](auto& v) { PutLe32(v, 10, 20); })},
       {"huge picture in a small file", changed([](auto& v) {
-         Put32(v, 14 + 4, 30000);
-         Put32(v, 14 + 8, 30000);
+         PutLe32(v, 14 + 4, 30000);
+         PutLe32(v, 14 + 8, 30000);
        })},
       {"height of -2^31",
-       changed([](auto& v) { Put32(v, 14 + 8, 0x80000000); })},
+       changed([](auto& v) { PutLe32(v, 14 + 8, 0x80000000); })},
       {"wrapping width",
-       changed([](auto& v) { Put32(v, 14 + 4, 0xAAAAAAAA); })},
+       changed([](auto& v) { PutLe32(v, 14 + 4, 0xAAAAAAAA); })},
       {"core header of 16 bits",
        [] {
          std::vector<uint8_t> core(12 + 12);
-         Put32(core, 0, 12);
-         Put16(core, 4, 1);
-         Put16(core, 6, 1);
-         Put16(core, 8, 1);
-         Put16(core, 10, 16);
+         PutLe32(core, 0, 12);
+         PutLe16(core, 4, 1);
+         PutLe16(core, 6, 1);
+         PutLe16(core, 8, 1);
+         PutLe16(core, 10, 16);
          return FileOf(core, {0, 0, 0, 0});
        }()},
   };

@@ -12,6 +12,7 @@
 
 #include "gdi/testing.h"
 #include "gdi_fixture.h"
+#include "packed_dib.h"
 
 namespace {
 
@@ -32,10 +33,6 @@ PackedDib MakeDib(int w, int h, int bits, const std::vector<uint32_t>& table,
                   long block_size = -1) {
   PackedDib d;
   d.bits_offset = 40 + 4 * table.size();
-  size_t size = block_size >= 0 ? static_cast<size_t>(block_size)
-                                : d.bits_offset + pixels.size();
-  d.handle = GlobalAlloc(GHND, static_cast<DWORD>(size));
-  d.p = static_cast<uint8_t*>(GlobalLock(d.handle));
   BITMAPINFOHEADER bh{};
   bh.biSize = 40;
   bh.biWidth = w;
@@ -45,15 +42,14 @@ PackedDib MakeDib(int w, int h, int bits, const std::vector<uint32_t>& table,
   bh.biCompression = compression;
   bh.biSizeImage = static_cast<DWORD>(pixels.size());
   bh.biClrUsed = static_cast<DWORD>(table.size());
-  std::memcpy(d.p, &bh, std::min<size_t>(40, size));
-  for (size_t i = 0; i < table.size() && 40 + 4 * i + 4 <= size; ++i) {
-    RGBQUAD q{static_cast<BYTE>(table[i]), static_cast<BYTE>(table[i] >> 8),
-              static_cast<BYTE>(table[i] >> 16), 0};
-    std::memcpy(d.p + 40 + 4 * i, &q, 4);
-  }
-  if (d.bits_offset < size && !pixels.empty())
-    std::memcpy(d.p + d.bits_offset, pixels.data(),
-                std::min(pixels.size(), size - d.bits_offset));
+  std::vector<RGBQUAD> quads;
+  for (uint32_t c : table)
+    quads.push_back({static_cast<BYTE>(c), static_cast<BYTE>(c >> 8),
+                     static_cast<BYTE>(c >> 16), 0});
+  size_t size = block_size >= 0 ? static_cast<size_t>(block_size)
+                                : d.bits_offset + pixels.size();
+  d.handle = quibtest::PackDib(bh, quads, pixels, size);
+  d.p = static_cast<uint8_t*>(GlobalLock(d.handle));
   return d;
 }
 
@@ -62,7 +58,7 @@ void FreeDib(PackedDib& d) {
   GlobalFree(d.handle);
 }
 
-size_t Stride(int w, int bits) { return ((w * bits + 31) / 32) * 4; }
+using quibtest::Stride;
 
 // Packs indices (or 0x00RRGGBB for 24 bits) of rows given bottom row first.
 std::vector<uint8_t> Pack(int w, int h, int bits,

@@ -3,11 +3,11 @@
 // them; growing is the same in every mode.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "packed_dib.h"
 
 namespace {
 
@@ -26,24 +26,23 @@ struct Dib {
 
 Dib MakeDib(int w, int h, const std::string& art) {
   const size_t stride = static_cast<size_t>((w + 3) & ~3);
-  Dib d;
-  d.block = GlobalAlloc(GHND, static_cast<DWORD>(40 + 16 + stride * h));
-  BYTE* p = static_cast<BYTE*>(GlobalLock(d.block));
   BITMAPINFOHEADER bi{40, w, h, 1, 8, BI_RGB, 0, 0, 0, 4, 0};
-  std::memcpy(p, &bi, 40);
   const RGBQUAD table[4] = {
       {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {255, 0, 0, 0}};
-  std::memcpy(p + 40, table, 16);
-  d.info = reinterpret_cast<BITMAPINFO*>(p);
-  d.bits = p + 56;
+  std::vector<BYTE> pixels(stride * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       char c = art[static_cast<size_t>(y * w + x)];
-      d.bits[stride * (h - 1 - y) + x] = c == '#'   ? 0
+      pixels[stride * (h - 1 - y) + x] = c == '#'   ? 0
                                          : c == '.' ? 1
                                          : c == 'r' ? 2
                                                     : 3;
     }
+  Dib d;
+  d.block = quibtest::PackDib(bi, table, pixels);
+  BYTE* p = static_cast<BYTE*>(GlobalLock(d.block));
+  d.info = reinterpret_cast<BITMAPINFO*>(p);
+  d.bits = p + 56;
   return d;
 }
 

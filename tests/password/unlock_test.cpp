@@ -2,6 +2,7 @@
 // which entries open it, and what the two dialog procedures answer.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,10 @@
 #include "frame/frame.h"
 #include "password/module_fixture.h"
 #include "password/password.h"
-#include "password/prompt_driver.h"
 
 namespace {
 
-namespace pd = prompt_driver;
+namespace pd = quibtest;
 
 class Unlock : public quibtest::SaverWindowTest {
  protected:
@@ -25,7 +25,7 @@ class Unlock : public quibtest::SaverWindowTest {
     fNoticeEnding = FALSE;
   }
   void TearDown() override {
-    pd::Stop();
+    driver_.reset();
     SaverWindowTest::TearDown();
   }
 
@@ -34,12 +34,14 @@ class Unlock : public quibtest::SaverWindowTest {
                                           quibtest::Scrambled(plain).c_str(),
                                           "control.ini"));
   }
-  int Ask(std::deque<pd::Step> steps) {
-    pd::Start(saver_, std::move(steps));
+  int Ask(std::vector<pd::DialogDriver::DialogStep> steps) {
+    driver_.emplace(saver_, std::move(steps));
     int r = AskUnlockPassword(saver_);
     return r;
   }
-  size_t Dialogs() { return pd::S().dialogs_seen.size(); }
+  size_t Dialogs() { return driver_->DialogsSeen().size(); }
+
+  std::optional<pd::DialogDriver> driver_;
 
   static std::string Caption(HWND h) {
     char buf[64] = {};
@@ -100,9 +102,9 @@ TEST_F(Unlock, ThePromptAsItOpens) {
 TEST_F(Unlock, RightPasswordInAnotherCaseOpens) {
   Protect();
   StorePassword("Geheim");
-  EXPECT_EQ(Ask({pd::Type("gEHEIM")}), 1);
+  EXPECT_EQ(Ask({pd::TypeEntry("gEHEIM")}), 1);
   EXPECT_EQ(Dialogs(), 1u);
-  EXPECT_EQ(Ask({pd::Type("GEHEIM")}), 1);
+  EXPECT_EQ(Ask({pd::TypeEntry("GEHEIM")}), 1);
   // The trace never shows the entry nor the stored form.
   char stored[MAX_PASSWORD + 1] = "GEHEIM";
   ScramblePassword(stored);
@@ -142,7 +144,7 @@ TEST_F(Unlock, APasswordOpensWithItselfInAnyCaseAndWithNoOther) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored + " / " + c.entry);
     StorePassword(c.stored.c_str());
-    std::deque<pd::Step> steps = {pd::Type(c.entry)};
+    std::vector<pd::DialogDriver::DialogStep> steps = {pd::TypeEntry(c.entry)};
     if (!c.opens) steps.push_back(pd::Press(IDOK));  // the notice
     EXPECT_EQ(Ask(steps), c.opens);
     EXPECT_EQ(Dialogs(), c.opens ? 1u : 2u);
@@ -151,8 +153,8 @@ TEST_F(Unlock, APasswordOpensWithItselfInAnyCaseAndWithNoOther) {
 
 TEST_F(Unlock, NoPasswordStoredTakesOnlyTheEmptyEntry) {
   Protect();
-  EXPECT_EQ(Ask({pd::Type("")}), 1);
-  EXPECT_EQ(Ask({pd::Type("x"), pd::Press(IDOK)}), 0);
+  EXPECT_EQ(Ask({pd::TypeEntry("")}), 1);
+  EXPECT_EQ(Ask({pd::TypeEntry("x"), pd::Press(IDOK)}), 0);
   EXPECT_EQ(Dialogs(), 2u);  // prompt, then notice
 }
 
@@ -193,16 +195,17 @@ TEST_F(Unlock, NothingOfThePromptTakesInputWhileTheNoticeIsUp) {
       deliver(plat::InputKind::KeyUp, 0, 0, uint16_t(c));
     }
   };
-  EXPECT_EQ(Ask({pd::Look([](HWND dlg) { prompt = dlg; }), pd::Type("falsch"),
-                 pd::Look(click_all), pd::Look([](HWND notice) {
-                   EXPECT_NE(notice, prompt);
-                   EXPECT_TRUE(IsWindow(prompt));
-                   EXPECT_TRUE(fNoticeOpen);
-                   EXPECT_EQ(Field(prompt), "falsch");
-                   EXPECT_FALSE(IsWindowEnabled(prompt));
-                 }),
-                 pd::Press(IDOK)}),
-            0);
+  EXPECT_EQ(
+      Ask({pd::Look([](HWND dlg) { prompt = dlg; }), pd::TypeEntry("falsch"),
+           pd::Look(click_all), pd::Look([](HWND notice) {
+             EXPECT_NE(notice, prompt);
+             EXPECT_TRUE(IsWindow(prompt));
+             EXPECT_TRUE(fNoticeOpen);
+             EXPECT_EQ(Field(prompt), "falsch");
+             EXPECT_FALSE(IsWindowEnabled(prompt));
+           }),
+           pd::Press(IDOK)}),
+      0);
   EXPECT_EQ(Dialogs(), 2u);  // the prompt and one notice
 }
 
@@ -210,8 +213,8 @@ TEST_F(Unlock, WrongPasswordShowsTheNoticeThenAFreshPrompt) {
   Protect();
   StorePassword("geheim");
   HWND prompt = NULL, notice = NULL;
-  EXPECT_EQ(Ask({pd::Look([&](HWND dlg) { prompt = dlg; }), pd::Type("falsch"),
-                 pd::Look([&](HWND dlg) {
+  EXPECT_EQ(Ask({pd::Look([&](HWND dlg) { prompt = dlg; }),
+                 pd::TypeEntry("falsch"), pd::Look([&](HWND dlg) {
                    notice = dlg;
                    EXPECT_TRUE(fNoticeOpen);
                    EXPECT_EQ(Caption(dlg), "Quib");
@@ -230,7 +233,7 @@ TEST_F(Unlock, WrongPasswordShowsTheNoticeThenAFreshPrompt) {
   EXPECT_FALSE(fNoticeOpen);
 
   EXPECT_EQ(Ask({pd::Look([&](HWND dlg) { EXPECT_EQ(Field(dlg), ""); }),
-                 pd::Type("GeHeIm")}),
+                 pd::TypeEntry("GeHeIm")}),
             1);
 }
 
@@ -238,11 +241,11 @@ TEST_F(Unlock, TheNoticeEndsWhicheverWayItIsDismissed) {
   Protect();
   StorePassword("geheim");
   for (int id : {IDOK, IDCANCEL}) {
-    EXPECT_EQ(Ask({pd::Type("nein"), pd::Press(id)}), 0) << id;
+    EXPECT_EQ(Ask({pd::TypeEntry("nein"), pd::Press(id)}), 0) << id;
     EXPECT_EQ(Dialogs(), 2u);
   }
   // Close from the notice's system menu arrives as Cancel.
-  EXPECT_EQ(Ask({pd::Type("nein"), pd::Look([](HWND dlg) {
+  EXPECT_EQ(Ask({pd::TypeEntry("nein"), pd::Look([](HWND dlg) {
                    PostMessage(dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
                  })}),
             0);

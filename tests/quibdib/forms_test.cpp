@@ -13,40 +13,25 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/bytes.h"
 #include "support/e2e.h"
+#include "support/files.h"
+#include "support/packed_dib.h"
 #include "support/platform_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-uint32_t U16(const std::string& s, size_t at) {
-  return at + 2 <= s.size()
-             ? uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8
-             : 0;
-}
-uint32_t U32(const std::string& s, size_t at) {
-  return U16(s, at) | U16(s, at + 2) << 16;
-}
-void Put16(std::string& s, uint32_t v) {
-  s += char(v & 0xFF);
-  s += char(v >> 8 & 0xFF);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, v & 0xFFFF);
-  Put16(s, v >> 16);
-}
+using quibtest::Le16;
+using quibtest::Le32;
+using quibtest::PutLe16;
+using quibtest::PutLe32;
+using quibtest::ReadFile;
+using quibtest::Stride;
 
 // A picture as 0x00RRGGBB, top row first.
 struct Picture {
@@ -110,14 +95,14 @@ std::vector<uint8_t> DecodeRle(const std::string& s, size_t at, int w, int h,
 
 std::optional<Picture> ReadBmp(const std::string& s) {
   if (s.size() < 26 || s[0] != 'B' || s[1] != 'M') return std::nullopt;
-  uint32_t off = U32(s, 10), hsize = U32(s, 14);
+  uint32_t off = Le32(s, 10), hsize = Le32(s, 14);
   int w, h, bits;
   uint32_t comp = 0, used = 0;
   if (hsize == 12) {
-    w = int16_t(U16(s, 18)), h = int16_t(U16(s, 20)), bits = int(U16(s, 24));
+    w = int16_t(Le16(s, 18)), h = int16_t(Le16(s, 20)), bits = int(Le16(s, 24));
   } else {
-    w = int32_t(U32(s, 18)), h = int32_t(U32(s, 22)), bits = int(U16(s, 28));
-    comp = U32(s, 30), used = U32(s, 46);
+    w = int32_t(Le32(s, 18)), h = int32_t(Le32(s, 22)), bits = int(Le16(s, 28));
+    comp = Le32(s, 30), used = Le32(s, 46);
   }
   bool top_down = h < 0;
   if (top_down) h = -h;
@@ -127,14 +112,14 @@ std::optional<Picture> ReadBmp(const std::string& s) {
   if (bits == 32) masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
   size_t table = 14 + hsize;
   if (comp == 3) {  // in the header from 52 bytes on, else after it
-    for (int c = 0; c < 3; ++c) masks[c] = U32(s, 54 + 4 * size_t(c));
+    for (int c = 0; c < 3; ++c) masks[c] = Le32(s, 54 + 4 * size_t(c));
     if (hsize == 40) table += 12;
   }
   std::vector<uint32_t> colours;
   if (bits <= 8) {
     size_t n = used ? used : 1u << bits, entry = hsize == 12 ? 3 : 4;
     for (size_t i = 0; i < n; ++i)
-      colours.push_back(U32(s, table + entry * i) & 0xFFFFFF);
+      colours.push_back(Le32(s, table + entry * i) & 0xFFFFFF);
   }
   auto colour = [&](uint32_t index) {
     return index < colours.size() ? colours[index] : 0u;
@@ -147,7 +132,7 @@ std::optional<Picture> ReadBmp(const std::string& s) {
         p.pixels[size_t(h - 1 - y) * w + x] = colour(idx[size_t(y) * w + x]);
     return p;
   }
-  size_t stride = (size_t(w) * bits + 31) / 32 * 4;
+  size_t stride = Stride(w, bits);
   for (int y = 0; y < h; ++y) {
     size_t row = off + stride * size_t(top_down ? y : h - 1 - y);
     for (int x = 0; x < w; ++x) {
@@ -269,7 +254,7 @@ std::string Encode(const Form& f) {
       bits += std::string("\0\0", 2);
       continue;
     }
-    std::string row((size_t(kW) * f.bits + 31) / 32 * 4, '\0');
+    std::string row(Stride(kW, f.bits), '\0');
     for (int x = 0; x < kW; ++x) {
       uint32_t c = Colour(x, y), v;
       if (f.bits <= 8) {
@@ -298,25 +283,26 @@ std::string Encode(const Form& f) {
   uint32_t entry = f.header == 12 ? 3 : 4;
   uint32_t off = 14 + f.header + (fields_after ? 12 : 0) + entry * f.entries;
   head += "BM";
-  Put32(head, off + uint32_t(bits.size()));
-  Put32(head, 0);
-  Put32(head, off);
-  Put32(head, f.header);
+  PutLe32(head, off + uint32_t(bits.size()));
+  PutLe32(head, 0);
+  PutLe32(head, off);
+  PutLe32(head, f.header);
   if (f.header == 12) {
-    Put16(head, kW), Put16(head, kH), Put16(head, 1), Put16(head, f.bits);
+    PutLe16(head, kW), PutLe16(head, kH), PutLe16(head, 1),
+        PutLe16(head, f.bits);
   } else {
-    Put32(head, kW);
-    Put32(head, f.top_down ? uint32_t(-kH) : kH);
-    Put16(head, 1), Put16(head, f.bits);
-    Put32(head, f.compression);
-    Put32(head, uint32_t(bits.size()));
-    Put32(head, 2835), Put32(head, 2835);
-    Put32(head, f.entries), Put32(head, 0);
+    PutLe32(head, kW);
+    PutLe32(head, f.top_down ? uint32_t(-kH) : kH);
+    PutLe16(head, 1), PutLe16(head, f.bits);
+    PutLe32(head, f.compression);
+    PutLe32(head, uint32_t(bits.size()));
+    PutLe32(head, 2835), PutLe32(head, 2835);
+    PutLe32(head, f.entries), PutLe32(head, 0);
     if (f.header > 40 || fields_after)
-      for (int c = 0; c < 3; ++c) Put32(head, masks[c]);
+      for (int c = 0; c < 3; ++c) PutLe32(head, masks[c]);
     if (f.header > 40) {
-      Put32(head, masks[3]);
-      Put32(head, 0x73524742);  // "sRGB"
+      PutLe32(head, masks[3]);
+      PutLe32(head, 0x73524742);  // "sRGB"
       head.append(f.header - 60, '\0');
     }
   }
@@ -355,17 +341,8 @@ const Form kForms[] = {
     {"rgb32-v4-topdown", 108, 32, 3, true, {0xFF, 0xFF00, 0xFF0000}},
 };
 
-class FormsTest : public quibtest::PlatformTest {
+class FormsTest : public quibtest::TempDirTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    dir_ = quibtest::MakeTempDir();
-  }
-  void TearDown() override {
-    quibtest::RemoveTree(dir_);
-    PlatformTest::TearDown();
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   quibtest::QuibResult Run(const std::vector<std::string>& args) const {
     quibtest::QuibRun run;
     run.exe = QUIBDIB_EXE;
@@ -385,21 +362,19 @@ class FormsTest : public quibtest::PlatformTest {
 
     r = Run({"convert", file, Path("out24.bmp"), "24"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    std::string out24 = ReadAll(Path("out24.bmp"));
-    EXPECT_EQ(U16(out24, 28), 24u);
+    std::string out24 = ReadFile(Path("out24.bmp"));
+    EXPECT_EQ(Le16(out24, 28), 24u);
     EXPECT_TRUE(ReadBmp(out24) == want) << "convert 24";
 
     for (const char* command : {"grey", "reduce"}) {
       r = Run({command, file, Path("out8.bmp")});
       ASSERT_EQ(r.exit_code, 0) << command << ": " << r.stderr_text;
-      std::optional<Picture> p = ReadBmp(ReadAll(Path("out8.bmp")));
+      std::optional<Picture> p = ReadBmp(ReadFile(Path("out8.bmp")));
       ASSERT_TRUE(p) << command;
       EXPECT_EQ(p->width, want.width) << command;
       EXPECT_EQ(p->height, want.height) << command;
     }
   }
-
-  std::string dir_;
 };
 
 // The writer's picture is what the reader reads, and what quibdib makes.
@@ -432,10 +407,10 @@ TEST_F(FormsTest, LoadedPicturesKeepTheirOwnColours) {
     std::ofstream(file, std::ios::binary) << bytes;
     quibtest::QuibResult r = Run({"copy", file, Path("copy.bmp")});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    std::string copy = ReadAll(Path("copy.bmp"));
-    EXPECT_EQ(U32(copy, 14), 40u);                 // a 40-byte header
-    EXPECT_EQ(int32_t(U32(copy, 22)), kH);         // bottom-up
-    EXPECT_EQ(U16(copy, 28), uint32_t(f.bits));    // its own bit count
+    std::string copy = ReadFile(Path("copy.bmp"));
+    EXPECT_EQ(Le32(copy, 14), 40u);                // a 40-byte header
+    EXPECT_EQ(int32_t(Le32(copy, 22)), kH);        // bottom-up
+    EXPECT_EQ(Le16(copy, 28), uint32_t(f.bits));   // its own bit count
     EXPECT_TRUE(ReadBmp(copy) == ReadBmp(bytes));  // and its colours
   }
 }
@@ -465,7 +440,7 @@ TEST_F(FormsTest, BmpSuite) {
   for (const auto& e : fs::directory_iterator(suite + "/g")) {
     std::string file = e.path().string();
     SCOPED_TRACE(file);
-    std::optional<Picture> want = ReadBmp(ReadAll(file));
+    std::optional<Picture> want = ReadBmp(ReadFile(file));
     ASSERT_TRUE(want);
     ExpectEveryCommandTakes(file, *want);
     ++good;

@@ -12,34 +12,23 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "dib/dib.h"
+#include "support/bytes.h"
 #include "support/e2e.h"
+#include "support/files.h"
 #include "support/platform_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void Put16(std::string& s, uint16_t v) {
-  s += char(v & 0xFF);
-  s += char(v >> 8);
-}
-void Put32(std::string& s, uint32_t v) {
-  Put16(s, uint16_t(v & 0xFFFF));
-  Put16(s, uint16_t(v >> 16));
-}
+using quibtest::PutLe16;
+using quibtest::PutLe32;
+using quibtest::ReadFile;
 
 struct Rgb {
   uint8_t r, g, b;
@@ -55,20 +44,20 @@ std::string BmpFile(int32_t width, int32_t height, uint16_t bits,
                     const std::string& pixel_bits) {
   std::string s = "BM";
   uint32_t off = 14 + 40 + 4 * uint32_t(table.size());
-  Put32(s, off + uint32_t(pixel_bits.size()));
-  Put32(s, 0);
-  Put32(s, off);
-  Put32(s, 40);
-  Put32(s, uint32_t(width));
-  Put32(s, uint32_t(height));
-  Put16(s, 1);
-  Put16(s, bits);
-  Put32(s, compression);
-  Put32(s, uint32_t(pixel_bits.size()));
-  Put32(s, 2835);
-  Put32(s, 2835);
-  Put32(s, uint32_t(table.size()));
-  Put32(s, 0);
+  PutLe32(s, off + uint32_t(pixel_bits.size()));
+  PutLe32(s, 0);
+  PutLe32(s, off);
+  PutLe32(s, 40);
+  PutLe32(s, uint32_t(width));
+  PutLe32(s, uint32_t(height));
+  PutLe16(s, 1);
+  PutLe16(s, bits);
+  PutLe32(s, compression);
+  PutLe32(s, uint32_t(pixel_bits.size()));
+  PutLe32(s, 2835);
+  PutLe32(s, 2835);
+  PutLe32(s, uint32_t(table.size()));
+  PutLe32(s, 0);
   for (const Rgb& c : table) {
     s += char(c.b);
     s += char(c.g);
@@ -171,11 +160,7 @@ struct BmpParts {
 BmpParts ParseBmp(const std::string& s) {
   BmpParts p;
   if (s.size() < 54 || s[0] != 'B' || s[1] != 'M') return p;
-  auto u32 = [&](size_t at) {
-    return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-           uint32_t(uint8_t(s[at + 2])) << 16 |
-           uint32_t(uint8_t(s[at + 3])) << 24;
-  };
+  auto u32 = [&](size_t at) { return quibtest::Le32(s, at); };
   uint32_t off = u32(10);
   p.width = int32_t(u32(18));
   p.height = int32_t(u32(22));
@@ -188,18 +173,8 @@ BmpParts ParseBmp(const std::string& s) {
   return p;
 }
 
-class QuibdibTest : public quibtest::PlatformTest {
+class QuibdibTest : public quibtest::TempDirTest {
  protected:
-  void SetUp() override {
-    PlatformTest::SetUp();
-    dir_ = quibtest::MakeTempDir();
-  }
-  void TearDown() override {
-    quibtest::RemoveTree(dir_);
-    PlatformTest::TearDown();
-  }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::string Make(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
     return Path(name);
@@ -222,8 +197,6 @@ class QuibdibTest : public quibtest::PlatformTest {
       names.insert(e.path().filename().string());
     return names;
   }
-
-  std::string dir_;
 };
 
 // Each command against the same toolkit calls made here, written with
@@ -291,7 +264,7 @@ TEST_F(QuibdibTest, EachCommandWritesWhatTheToolkitGives) {
     ASSERT_TRUE(WriteDIB(want.c_str(), result));
     GlobalFree(result);
     GlobalFree(source);
-    EXPECT_EQ(ReadAll(out), ReadAll(want));
+    EXPECT_EQ(ReadFile(out), ReadFile(want));
   }
 }
 
@@ -323,7 +296,7 @@ TEST_F(QuibdibTest, ReduceGivesBackTenCellColoursExactly) {
   std::string out = Path("ten8.bmp");
   quibtest::QuibResult r = Run({"reduce", in, out});
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-  BmpParts p = ParseBmp(ReadAll(out));
+  BmpParts p = ParseBmp(ReadFile(out));
   ASSERT_EQ(p.bits, 8);
   EXPECT_EQ(p.clr_used, 10u);
   EXPECT_EQ(std::set<Rgb>(p.table.begin(), p.table.end()),
@@ -369,13 +342,13 @@ TEST_F(QuibdibTest, ReduceOfAPhotoLikePictureStaysClose) {
   std::string plain = Path("photo8.bmp"), dithered = Path("photo8d.bmp");
   ASSERT_EQ(Run({"reduce", in, plain}).exit_code, 0);
   ASSERT_EQ(Run({"reduce", in, dithered, "256", "--dither"}).exit_code, 0);
-  BmpParts p = ParseBmp(ReadAll(plain));
+  BmpParts p = ParseBmp(ReadFile(plain));
   EXPECT_LE(p.clr_used, 256u);
   EXPECT_GT(p.clr_used, 128u);
-  EXPECT_EQ(ParseBmp(ReadAll(dithered)).table, p.table);
-  double mse = MeanSquaredError(bytes, ReadAll(plain), 1920, 1080, 1);
-  double plain8 = MeanSquaredError(bytes, ReadAll(plain), 1920, 1080, 8);
-  double dithered8 = MeanSquaredError(bytes, ReadAll(dithered), 1920, 1080, 8);
+  EXPECT_EQ(ParseBmp(ReadFile(dithered)).table, p.table);
+  double mse = MeanSquaredError(bytes, ReadFile(plain), 1920, 1080, 1);
+  double plain8 = MeanSquaredError(bytes, ReadFile(plain), 1920, 1080, 8);
+  double dithered8 = MeanSquaredError(bytes, ReadFile(dithered), 1920, 1080, 8);
   std::printf(
       "reduce: %u colours, mean squared error %.2f a channel; over "
       "8 x 8 means %.2f, dithered %.2f\n",
@@ -588,7 +561,7 @@ TEST_F(QuibdibTest, CropClipsTheRectangleToThePicture) {
       HGLOBAL want = CropDIB(source, c.x, c.y, c.cx, c.cy);
       ASSERT_TRUE(WriteDIB(Path("want.bmp").c_str(), want));
       GlobalFree(want);
-      EXPECT_EQ(ReadAll(Path("o.bmp")), ReadAll(Path("want.bmp")));
+      EXPECT_EQ(ReadFile(Path("o.bmp")), ReadFile(Path("want.bmp")));
       fs::remove(Path("o.bmp"));
     }
     GlobalFree(source);
@@ -622,7 +595,7 @@ TEST_F(QuibdibTest, OutputsKeepModesAndFollowLinks) {
     ASSERT_EQ(Run({command, pic, out}).exit_code, 0);
     EXPECT_EQ(fs::status(out).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_NE(ReadAll(out), "old");
+    EXPECT_NE(ReadFile(out), "old");
 
     // A link to a file not there yet, and one to a file that is.
     std::string target = Path("real/target." + command);
@@ -632,7 +605,7 @@ TEST_F(QuibdibTest, OutputsKeepModesAndFollowLinks) {
       ASSERT_EQ(Run({command, pic, link}).exit_code, 0) << round;
       EXPECT_TRUE(fs::is_symlink(link)) << round;
       EXPECT_TRUE(fs::is_regular_file(target)) << round;
-      EXPECT_EQ(ReadAll(target), ReadAll(out)) << round;
+      EXPECT_EQ(ReadFile(target), ReadFile(out)) << round;
     }
   }
 }
@@ -689,7 +662,7 @@ TEST_F(QuibdibTest, APhotoOfSixThousandByFourThousand) {
   fs::remove(Path("copy.bmp"));
   r = Run({"reduce", in, Path("photo8.bmp"), "64"});
   ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-  BmpParts p = ParseBmp(ReadAll(Path("photo8.bmp")));
+  BmpParts p = ParseBmp(ReadFile(Path("photo8.bmp")));
   EXPECT_EQ(p.width, 6000);
   EXPECT_EQ(p.height, 4000);
   EXPECT_LE(p.clr_used, 64u);

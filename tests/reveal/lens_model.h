@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "bytes.h"
 
 #ifndef QUIB_SOURCE_DIR
 #define QUIB_SOURCE_DIR "."
@@ -27,11 +28,7 @@ struct Poster {
   uint32_t At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
-inline uint32_t Le32(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-         uint32_t(uint8_t(s[at + 2])) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
-}
+using quibtest::Le32;
 
 // Reads resources/zel.bmp (8 bits, full table, bottom-up). Empty on failure.
 inline Poster LoadPoster() {

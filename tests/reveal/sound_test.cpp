@@ -6,15 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "mm/wave.h"
 #include "platform_test.h"
 #include "win.h"
 
 namespace {
 
-void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; i++) v[at + i] = uint8_t(x >> (8 * i));
-}
+using quibtest::PutLe32;
 
 // A wave image like the fanfare's: fmt (PCM, mono, 8 bits), fact, data.
 std::vector<uint8_t> Wave(uint32_t samples, uint32_t rate = 22050) {
@@ -66,20 +65,21 @@ TEST(ParseWave, RefusesDamagedImages) {
       {"not RIFF", [](std::vector<uint8_t>& w) { w[0] = 'X'; }},
       {"not WAVE", [](std::vector<uint8_t>& w) { w[8] = 'X'; }},
       {"RIFF longer than the memory",
-       [](std::vector<uint8_t>& w) { Put32(w, 4, uint32_t(w.size())); }},
+       [](std::vector<uint8_t>& w) { PutLe32(w, 4, uint32_t(w.size())); }},
       {"RIFF length near 4 GB",
-       [](std::vector<uint8_t>& w) { Put32(w, 4, 0xFFFFFFF8u); }},
+       [](std::vector<uint8_t>& w) { PutLe32(w, 4, 0xFFFFFFF8u); }},
       {"cut in the middle of the samples",
        [](std::vector<uint8_t>& w) { w.resize(w.size() / 2); }},
       {"data chunk longer than the RIFF",
-       [](std::vector<uint8_t>& w) { Put32(w, kData + 4, 0xFFFFFFF0u); }},
+       [](std::vector<uint8_t>& w) { PutLe32(w, kData + 4, 0xFFFFFFF0u); }},
       {"fmt chunk longer than the RIFF",
-       [](std::vector<uint8_t>& w) { Put32(w, kFmt + 4, 0x7FFFFFFFu); }},
-      {"fmt too short", [](std::vector<uint8_t>& w) { Put32(w, kFmt + 4, 8); }},
+       [](std::vector<uint8_t>& w) { PutLe32(w, kFmt + 4, 0x7FFFFFFFu); }},
+      {"fmt too short",
+       [](std::vector<uint8_t>& w) { PutLe32(w, kFmt + 4, 8); }},
       {"not PCM", [](std::vector<uint8_t>& w) { w[kFmt + 8] = 2; }},
       {"no channels", [](std::vector<uint8_t>& w) { w[kFmt + 10] = 0; }},
       {"12 bits", [](std::vector<uint8_t>& w) { w[kFmt + 22] = 12; }},
-      {"no rate", [](std::vector<uint8_t>& w) { Put32(w, kFmt + 12, 0); }},
+      {"no rate", [](std::vector<uint8_t>& w) { PutLe32(w, kFmt + 12, 0); }},
       {"block alignment 0", [](std::vector<uint8_t>& w) { w[kFmt + 20] = 0; }},
       {"no fmt chunk", [](std::vector<uint8_t>& w) { w[kFmt] = 'x'; }},
       {"no data chunk", [](std::vector<uint8_t>& w) { w[kData] = 'x'; }},
@@ -100,7 +100,7 @@ TEST(ParseWave, SkipsUnknownChunksAndTheirPadding) {
   std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 3,   0,
                                0,   0,   'a', 'b', 'c', 0};
   w.insert(w.begin() + kData, list.begin(), list.end());
-  Put32(w, 4, uint32_t(w.size() - 8));
+  PutLe32(w, 4, uint32_t(w.size() - 8));
   plat::SoundClip clip;
   ASSERT_TRUE(plat::mm::ParseWave(w, clip));
   EXPECT_EQ(clip.data.size(), 11u);

@@ -20,15 +20,8 @@ src=$1
 build=$2
 probe=$3
 
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
-
-for tool in xscreensaver xscreensaver-command Xvfb Xephyr xwd convert xdotool; do
-  command -v "$tool" >/dev/null 2>&1 ||
-    skip "$tool is not installed (tools/install-deps.sh installs it)"
-done
+source "$src/tests/sdl/xvfb.sh"
+need_tools xscreensaver xscreensaver-command Xvfb Xephyr xwd convert xdotool
 if [ "$(id -u)" = 0 ]; then
   for tool in useradd userdel setpriv; do
     command -v "$tool" >/dev/null 2>&1 ||
@@ -61,8 +54,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-
-source "$src/tests/sdl/xvfb.sh"
 
 failed=0
 fail() {

@@ -8,50 +8,16 @@
 #   desktop_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
-
-for tool in Xvfb xdotool xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-sdl.XXXXXX")
-xvfb_pid=
-quib_pid=
-
-cleanup() {
-  if [ -n "$quib_pid" ] && kill -0 "$quib_pid" 2>/dev/null; then
-    kill -KILL "$quib_pid" 2>/dev/null
-    wait "$quib_pid" 2>/dev/null
-  fi
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+quib=$1 probe=$2 src=$3
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-if ! start_xvfb 1024x768 "$tmp"; then
-  echo "FAIL: Xvfb did not start"
-  cat "$tmp/xvfb.log"
-  exit 1
-fi
-echo "Xvfb on $DISPLAY"
+begin_test sdl Xvfb xdotool xwd convert
+
+xvfb_or_fail 1024x768
 
 export SDL_VIDEODRIVER=x11
-unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_LIMIT_MS
+quib_env
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE
-# SDL and the X libraries keep some memory of their own until the process
-# ends; only their frames are suppressed.
-export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 shot() {
   xwd -root -silent | convert xwd:- ppm:"$tmp/shot.ppm"

@@ -7,41 +7,14 @@
 #   hosts_test.sh QUIB SOURCE_DIR
 set -u
 
-quib=$1
-src=$2
-
-for tool in Xvfb xdotool xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-hosts.XXXXXX")
-xvfb_pid=
-quib_pid=
-
-cleanup() {
-  stop_quib
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+quib=$1 src=$2
 
 source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-if ! start_xvfb 1024x768 "$tmp"; then
-  echo "FAIL: Xvfb did not start"
-  cat "$tmp/xvfb.log"
-  exit 1
-fi
+begin_test hosts Xvfb xdotool xwd convert
+
+xvfb_or_fail 1024x768
 export SDL_VIDEODRIVER=x11
-unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_LIMIT_MS
-export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+quib_env
 
 # start_settings NAME: quib /c with a settings directory and trace of NAME.
 start_settings() {

@@ -39,20 +39,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bytes.h"
+#include "files.h"
+
 namespace {
 
-bool ReadFile(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in),
-             std::istreambuf_iterator<char>());
-  return true;
-}
+using quibtest::ReadBytes;
 
 // A binary PPM (P6, 8 bits a channel).
 struct Image {
@@ -62,7 +57,7 @@ struct Image {
 
 bool ReadPpm(const char* path, Image& img) {
   std::vector<uint8_t> f;
-  if (!ReadFile(path, f) || f.size() < 2 || f[0] != 'P' || f[1] != '6')
+  if (!ReadBytes(path, f) || f.size() < 2 || f[0] != 'P' || f[1] != '6')
     return false;
   size_t i = 2;
   long fields[3] = {};
@@ -145,18 +140,15 @@ int Disc(const char* path) {
   return 0;
 }
 
-uint32_t Le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+using quibtest::Le32;
 
 int Samples(const char* raw_path, const char* wav_path) {
   std::vector<uint8_t> raw, wav;
-  if (!ReadFile(raw_path, raw)) {
+  if (!ReadBytes(raw_path, raw)) {
     std::printf("samples: no audio file %s\n", raw_path);
     return 1;
   }
-  if (!ReadFile(wav_path, wav) || wav.size() < 12 ||
+  if (!ReadBytes(wav_path, wav) || wav.size() < 12 ||
       std::memcmp(wav.data(), "RIFF", 4) != 0) {
     std::fprintf(stderr, "samples: %s is no RIFF file\n", wav_path);
     return 1;

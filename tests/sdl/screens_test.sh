@@ -8,19 +8,10 @@
 #   screens_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
-for tool in Xvfb Xephyr xdotool xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-screens.XXXXXX")
-quib_pid=
+source "$src/tests/sdl/xvfb.sh"
+begin_test screens Xvfb Xephyr xdotool xwd convert
 host_pid=
 servers=()
 
@@ -31,15 +22,9 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$tmp"
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
-source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-
-unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_LIMIT_MS
+quib_env
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE XSCREENSAVER_WINDOW
-export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # new_display WxH: a fresh Xvfb of its own, DISPLAY set to it.
 new_display() {

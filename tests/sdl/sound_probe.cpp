@@ -33,11 +33,12 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "files.h"
 
 namespace {
 
@@ -133,18 +134,12 @@ int Watch(const char* out_path) {
 
 // ---- check ----
 
-bool ReadFile(const char* path, std::vector<uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in),
-             std::istreambuf_iterator<char>());
-  return true;
-}
+using quibtest::ReadBytes;
 
 // The samples of an 8-bit mono WAV file's data chunk, as 16-bit signed.
 bool ReadWav(const char* path, std::vector<double>& out) {
   std::vector<uint8_t> f;
-  if (!ReadFile(path, f) || f.size() < 12) return false;
+  if (!ReadBytes(path, f) || f.size() < 12) return false;
   for (size_t i = 12; i + 8 <= f.size();) {
     uint32_t size = f[i + 4] | f[i + 5] << 8 | f[i + 6] << 16 |
                     static_cast<uint32_t>(f[i + 7]) << 24;
@@ -270,7 +265,7 @@ int Check(int argc, char** argv) {
   Recording rec;
   rec.rate = std::atoi(argv[4]);
   std::vector<uint8_t> raw;
-  ReadFile(argv[5], raw);
+  ReadBytes(argv[5], raw);
   for (size_t i = 0; i + 1 < raw.size(); i += 2)
     rec.s.push_back(static_cast<int16_t>(raw[i] | raw[i + 1] << 8));
   for (const std::string& l : Lines(argv[6])) {

@@ -9,21 +9,11 @@
 #   sound_test.sh QUIB SOUND_PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
-for tool in Xvfb xdotool pulseaudio pactl parec; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-sound.XXXXXX")
-quib_pid=
+source "$src/tests/sdl/xvfb.sh"
+begin_test sound Xvfb xdotool pulseaudio pactl parec
 pulse_pid=
-xvfb_pid=
 helpers=()
 
 cleanup() {
@@ -34,17 +24,11 @@ cleanup() {
   wait 2>/dev/null
   rm -rf "$tmp"
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
-source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-
-unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_LIMIT_MS
+quib_env
 unset SDL_AUDIODRIVER SDL_DISKAUDIOFILE AUDIODEV PULSE_SERVER PULSE_SINK
 # No session bus: what a library would launch for one shows as left over.
 unset DBUS_SESSION_BUS_ADDRESS
-export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 # The lens moves at every tick of 10 ms: the first bounce after about a
 # second, and a move of the picture seen within milliseconds.
 export QUIB_TICK_MS=10

@@ -10,16 +10,9 @@
 #   wm_test.sh QUIB PROBE SOURCE_DIR
 set -u
 
-quib=$1
-probe=$2
-src=$3
+quib=$1 probe=$2 src=$3
 
-for tool in Xvfb xdotool xprop xwd convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (tools/install-deps.sh installs it)"
-    exit 77
-  fi
-done
+source "$src/tests/sdl/xvfb.sh"
 wms=()
 command -v openbox >/dev/null 2>&1 && wms+=(openbox)
 # xfwm4 as it comes, and with its compositor (every window redirected).
@@ -29,10 +22,8 @@ if [ ${#wms[@]} = 0 ]; then
   exit 77
 fi
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/quib-wm.XXXXXX")
-xvfb_pid=
+begin_test wm Xvfb xdotool xprop xwd convert
 wm_pid=
-quib_pid=
 victims=()
 
 stop_victims() {
@@ -55,26 +46,13 @@ cleanup() {
   stop_quib
   stop_victims
   stop_wm
-  if [ -n "$xvfb_pid" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$tmp"
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
 
-source "$src/tests/sdl/xvfb.sh"
-source "$src/tests/sdl/quib_run.sh"
-if ! start_xvfb 1024x768 "$tmp"; then
-  echo "FAIL: Xvfb did not start"
-  cat "$tmp/xvfb.log"
-  exit 1
-fi
-echo "Xvfb on $DISPLAY"
+xvfb_or_fail 1024x768
 export SDL_VIDEODRIVER=x11
-unset QUIB_BACKEND QUIB_SCREEN QUIB_SCRIPT QUIB_TICK_MS QUIB_LIMIT_MS
-export LSAN_OPTIONS="suppressions=$src/tests/sdl/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+quib_env
 
 # start_wm NAME: the window manager, with a home of its own; false when it
 # did not take the display within 10 s.

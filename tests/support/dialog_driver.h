@@ -1,4 +1,4 @@
-// Helpers of the dialog tests: a driver that runs steps from inside the
+// Helpers of the dialog tests: the driver that runs steps from inside the
 // modal loops of dialogs and message boxes, scripted input, and a fixture
 // that runs the real quib against a settings directory of its own.
 #pragma once
@@ -10,28 +10,50 @@
 #include <vector>
 
 #include "e2e.h"
+#include "files.h"
 #include "win.h"
 
 namespace quibtest {
 
 // ---- in-process: steps run while the dialogs wait for input ----
 //
-// A hidden window of the test holds a timer. Timer messages come only when
+// A window's timer runs the steps, one a tick. Timer messages come only when
 // no input waits, so each step sees the dialogs after they have handled the
 // input of the step before. The modal loops of dialogs and message boxes
-// dispatch the timer too, so steps go on while they are open. A dialog
-// still open well after the last step is cancelled, so a failing test never
-// hangs; the driver fails the test then, and when steps are left undone.
+// dispatch the timer too, so steps go on while they are open, and a dialog
+// still open well after the last step is cancelled, so a failing test
+// never hangs.
 class DialogDriver {
  public:
-  explicit DialogDriver(std::vector<std::function<void()>> steps);
+  using Step = std::function<void()>;
+  using DialogStep = std::function<void(HWND dlg)>;
+
+  // Steps on every tick of a hidden window of the driver's own. The driver
+  // fails the test when a dialog is left open after the last step, and
+  // when steps are left undone.
+  explicit DialogDriver(std::vector<Step> steps);
+  // Steps handed the dialog that holds the focus, on the ticks when one
+  // does, from the timer of `window` (one of the test's that stays alive,
+  // as the saver window under test). A long scripted wait keeps the
+  // platform's clock running while the modal loops wait.
+  DialogDriver(HWND window, std::vector<DialogStep> steps);
   ~DialogDriver();
   DialogDriver(const DialogDriver&) = delete;
   DialogDriver& operator=(const DialogDriver&) = delete;
 
+  // Each dialog the steps were handed, once, in order.
+  const std::vector<HWND>& DialogsSeen() const;
+
  private:
-  HWND hwnd_;
+  HWND own_window_ = HWND();
+  HWND timer_window_ = HWND();
 };
+
+// Steps of the dialog form: the text into the unlock prompt's entry and OK,
+// a button pressed, a look at the dialog.
+DialogDriver::DialogStep TypeEntry(std::string text);
+DialogDriver::DialogStep Press(int id);
+DialogDriver::DialogStep Look(std::function<void(HWND)> f);
 
 // Input goes through the headless backend's script, as in a scripted run:
 // the commands run as soon as the module is idle, before the next step.
@@ -41,8 +63,6 @@ void Type(const std::string& text);  // nothing for ""
 void Click(HWND hwnd);               // the middle of the window
 
 // ---- files ----
-std::string ReadFile(const std::string& path);
-
 // Each line of `lines` is still in `text`, in the same order.
 ::testing::AssertionResult LinesKept(const std::string& text,
                                      const std::string& lines);

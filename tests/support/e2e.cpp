@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "bytes.h"
+#include "files.h"
 #include "platform_test.h"
 
 #ifndef QUIB_EXE
@@ -19,22 +21,9 @@
 namespace quibtest {
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
-}
-
-uint32_t Le32(const std::string& s, size_t at) {
-  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 |
-         uint32_t(uint8_t(s[at + 2])) << 16 |
-         uint32_t(uint8_t(s[at + 3])) << 24;
 }
 
 }  // namespace

@@ -27,4 +27,14 @@ std::string PlatformTest::Trace() const {
   return plat::trace::CapturedForTests();
 }
 
+void TempDirTest::SetUp() {
+  PlatformTest::SetUp();
+  dir_ = MakeTempDir();
+}
+
+void TempDirTest::TearDown() {
+  RemoveTree(dir_);
+  PlatformTest::TearDown();
+}
+
 }  // namespace quibtest

@@ -29,6 +29,17 @@ class PlatformTest : public ::testing::Test {
   std::string windir_;
 };
 
+// A platform test with a fresh directory of its own for the files it
+// makes, removed after it.
+class TempDirTest : public PlatformTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  std::string dir_;
+};
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();
 void RemoveTree(const std::string& path);

@@ -1,11 +1,9 @@
-// Scripted runs: the winprobe program run headless with a script (trace,
+// The headless backend: the winprobe program run with a script (trace,
 // snapshots, the limit, bad scripts), and the backend's in-process controls.
-
-#include <fstream>
-#include <sstream>
 
 #include "core/runtime.h"
 #include "e2e.h"
+#include "files.h"
 #include "user_fixture.h"
 
 #ifndef WINPROBE_EXE
@@ -25,13 +23,6 @@ quibtest::QuibResult RunProbe(const std::string& script,
   run.script = script;
   run.limit_ms = limit_ms;
   return quibtest::RunQuib(run);
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
@@ -64,7 +55,7 @@ TEST(ScriptedRun, TraceAndSnapshotsOfAWindowWithAChild) {
   EXPECT_EQ(p.At(150, 150), 0x008000u);  // the class brush
   EXPECT_EQ(p.At(70, 75), 0xFFFFFFu);    // the child, COLOR_WINDOW + 1
   EXPECT_EQ(p.At(40, 100), 0x000000u);   // the border
-  std::string png = Slurp(r.dir + "/probe.png");
+  std::string png = quibtest::ReadFile(r.dir + "/probe.png");
   EXPECT_EQ(png.substr(1, 3), "PNG");
   quibtest::RemoveTree(r.dir);
 }
