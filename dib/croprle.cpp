@@ -228,6 +228,25 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
   return hNew;
 }
 
+/* Eight bytes of 4-bit pixels as one word, the first byte on top: pixel i
+   of the eight bytes then lies in the nibble 4 * i bits below the top. */
+static uint64_t LoadNibbles(const BYTE FAR* p) {
+  uint64_t v;
+
+  memcpy(&v, p, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+static void StoreNibbles(BYTE FAR* p, uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  memcpy(p, &v, 8);
+}
+
 /* Encoded run of a 4-bit stream: n pixels from column x on take the high
    nibble of bPair, the low one, the high one and so on, cut at the end of
    the row. A byte whose first pixel is written is stored whole (clearing
@@ -259,7 +278,7 @@ static void PutRLE4Run(BYTE FAR* lpRow, DWORD x, DWORD n, BYTE bPair,
    nibble first, written from column x on and cut at the end of the row. */
 static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
                             const BYTE FAR* lpData, WORD wWidth) {
-  DWORD dwEnd, dwPixels, i;
+  DWORD dwEnd, dwPixels, dwFull, i;
 
   if (x >= wWidth || n == 0) return;
   dwEnd = x + n < wWidth ? x + n : wWidth;
@@ -274,9 +293,92 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
      and the high nibble of the next. */
   lpRow[x / 2] |= (BYTE)(lpData[0] >> 4);
   lpRow += x / 2 + 1;
-  for (i = 0; i < (dwPixels - 1) / 2; i++)
+  dwFull = (dwPixels - 1) / 2;
+  /* Eight bytes at a time, each from nine of the data. */
+  for (i = 0; i + 8 <= dwFull; i += 8)
+    StoreNibbles(lpRow + i, LoadNibbles(lpData + i) << 4 | lpData[i + 8] >> 4);
+  for (; i < dwFull; i++)
     lpRow[i] = (BYTE)(lpData[i] << 4 | lpData[i + 1] >> 4);
   if ((dwPixels - 1) & 1) lpRow[i] = (BYTE)(lpData[i] << 4);
+}
+
+/* The data bytes a code of RunsRLE4 may read: the code, the longest
+   absolute run (128 bytes) and two words past its last byte. */
+#define RLE4_REACH (2 + 128 + 16)
+
+/* The pixels RunsRLE4 may write on a row: its width, and no further than
+   leaves two words of the bits from the last pixel's byte. */
+static DWORD RunsLimit(const BYTE FAR* lpRow, const BYTE FAR* lpEnd,
+                       WORD wWidth) {
+  uint64_t cbLeft = (uint64_t)(lpEnd - lpRow);
+
+  if (cbLeft < 16) return 0;
+  return 2 * (cbLeft - 16) + 2 < wWidth ? (DWORD)(2 * (cbLeft - 16) + 2)
+                                        : wWidth;
+}
+
+/* All ones from the top down to bit 64 - dwBits, 0 <= dwBits <= 64. */
+static uint64_t TopBits(DWORD dwBits) {
+  return ~(~0ULL >> (dwBits & 63)) | ((uint64_t)0 - (dwBits >> 6));
+}
+
+/* Decodes the encoded and absolute runs from *lpdwPos on that lie wholly
+   on the row before column dwLimit and leave RLE4_REACH bytes of data,
+   and stops at the first other code (escapes, runs near an edge) for the
+   general walk. A run of up to 30 pixels, as most are, is put together in
+   two words, pixel i of the bytes from the run's first one in the nibble
+   4 * i bits below the top of the pair, and stored as they are, with no
+   branch on its kind or length: the bits past the run are written 0,
+   which they are still, as decoding only moves forward over zeroed bits.
+   The high nibble of a byte whose second pixel starts a run is carried in
+   a register, not read back. */
+static void RunsRLE4(const BYTE FAR* lpData, DWORD cbData, DWORD FAR* lpdwPos,
+                     BYTE FAR* lpRow, DWORD FAR* lpx, DWORD dwLimit) {
+  DWORD dwPos = *lpdwPos, x = *lpx;
+  uint64_t qwCarry = 0;
+
+  if ((x & 1) && x < dwLimit) qwCarry = (uint64_t)(lpRow[x / 2] & 0xF0) << 56;
+  while (cbData - dwPos >= RLE4_REACH) {
+    BYTE bFirst = lpData[dwPos], bSecond = lpData[dwPos + 1];
+    const BYTE FAR* lpRun = lpData + dwPos + 2;
+    DWORD dwCount = bFirst != 0 ? bFirst : bSecond;
+
+    /* End of line, end of bitmap and delta: 00 00, 00 01, 00 02. */
+    if ((DWORD)(bFirst << 8 | bSecond) < 3 || x + dwCount > dwLimit) break;
+    dwPos += bFirst != 0 ? 2 : 2 + (((bSecond + 1) / 2 + 1) & ~1UL);
+    if (dwCount <= 30) {
+      uint64_t qwPair = bSecond * 0x0101010101010101ULL;
+      uint64_t qwAbsolute = (uint64_t)0 - (bFirst == 0);
+      /* The run's pixels: the pair repeated, or the data as it stands. */
+      uint64_t qwHigh = qwPair ^ ((qwPair ^ LoadNibbles(lpRun)) & qwAbsolute);
+      uint64_t qwLow =
+          qwPair ^ ((qwPair ^ LoadNibbles(lpRun + 8)) & qwAbsolute);
+      DWORD dwPhase = 4 * (x & 1), dwStop = dwPhase + 4 * dwCount;
+      DWORD dwLast = dwStop - 4; /* the run's last pixel, in bits */
+      uint64_t qwWord0 = qwCarry | ((qwHigh >> dwPhase) & ~TopBits(dwPhase) &
+                                    TopBits(dwStop < 64 ? dwStop : 64));
+      uint64_t qwWord1 =
+          ((qwLow >> dwPhase) | (qwHigh << (60 - dwPhase) << 4)) &
+          TopBits(dwStop > 64 ? dwStop - 64 : 0);
+      uint64_t qwLastWord = dwLast < 64 ? qwWord0 : qwWord1;
+
+      StoreNibbles(lpRow + x / 2, qwWord0);
+      StoreNibbles(lpRow + x / 2 + 8, qwWord1);
+      /* A run that ends on a byte's first pixel leaves it to the next. */
+      qwCarry = (qwLastWord << (dwLast & 63)) & TopBits(4) &
+                ((uint64_t)0 - (dwStop >> 2 & 1));
+      x += dwCount;
+      continue;
+    }
+    if (bFirst != 0)
+      PutRLE4Run(lpRow, x, dwCount, bSecond, (WORD)dwLimit);
+    else
+      PutRLE4Absolute(lpRow, x, dwCount, lpRun, (WORD)dwLimit);
+    x += dwCount;
+    qwCarry = (x & 1) ? (uint64_t)(lpRow[x / 2] & 0xF0) << 56 : 0;
+  }
+  *lpdwPos = dwPos;
+  *lpx = x;
 }
 
 /* Decodes BI_RLE4 data of cbData bytes into the zeroed bits of a new DIB
@@ -290,10 +392,16 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
 static void DecodeRLE4(const BYTE FAR* lpData, DWORD cbData, BYTE FAR* lpBits,
                        WORD wWidth, WORD wHeight, DWORD dwRowSize) {
   DWORD dwPos = 0, x = 0, y = 0, dwCount, dwBytes, dwHave;
+  const BYTE FAR* lpEnd = lpBits + dwRowSize * wHeight;
+  BYTE FAR* lpRow;
   BYTE bFirst, bSecond;
 
   if (wHeight == 0) return;
   while (cbData - dwPos >= 2) {
+    lpRow = lpBits + y * dwRowSize;
+    RunsRLE4(lpData, cbData, &dwPos, lpRow, &x,
+             RunsLimit(lpRow, lpEnd, wWidth));
+    if (cbData - dwPos < 2) return;
     bFirst = lpData[dwPos];
     bSecond = lpData[dwPos + 1];
     dwPos += 2;
