@@ -307,75 +307,70 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
 #define RLE4_REACH (2 + 128 + 16)
 
 /* The pixels RunsRLE4 may write on a row: its width, and no further than
-   leaves two words of the bits from the last pixel's byte. */
+   leaves two words of the bits from the byte after the last pixel's. */
 static DWORD RunsLimit(const BYTE FAR* lpRow, const BYTE FAR* lpEnd,
                        WORD wWidth) {
   uint64_t cbLeft = (uint64_t)(lpEnd - lpRow);
 
   if (cbLeft < 16) return 0;
-  return 2 * (cbLeft - 16) + 2 < wWidth ? (DWORD)(2 * (cbLeft - 16) + 2)
-                                        : wWidth;
+  return 2 * (cbLeft - 16) < wWidth ? (DWORD)(2 * (cbLeft - 16)) : wWidth;
 }
 
-/* All ones from the top down to bit 64 - dwBits, 0 <= dwBits <= 64. */
-static uint64_t TopBits(DWORD dwBits) {
-  return ~(~0ULL >> (dwBits & 63)) | ((uint64_t)0 - (dwBits >> 6));
+/* qwYes where qwWhich is all ones, qwNo where it is 0: worked out, not
+   branched on, for choices that come at random. */
+static uint64_t Pick(uint64_t qwWhich, uint64_t qwYes, uint64_t qwNo) {
+  return qwNo ^ ((qwNo ^ qwYes) & qwWhich);
 }
 
 /* Decodes the encoded and absolute runs from *lpdwPos on that lie wholly
    on the row before column dwLimit and leave RLE4_REACH bytes of data,
    and stops at the first other code (escapes, runs near an edge) for the
    general walk. A run of up to 30 pixels, as most are, is put together in
-   two words, pixel i of the bytes from the run's first one in the nibble
-   4 * i bits below the top of the pair, and stored as they are, with no
-   branch on its kind or length: the bits past the run are written 0,
-   which they are still, as decoding only moves forward over zeroed bits.
-   The high nibble of a byte whose second pixel starts a run is carried in
-   a register, not read back. */
+   two words, pixel i of the bytes from the run's first whole one in the
+   nibble 4 * i bits below the top of the pair, and stored as they are,
+   with no branch on its kind or length: the bits past the run are written
+   0, which they are still, as decoding only moves forward over zeroed
+   bits. From an odd column the run's first pixel completes its byte. */
 static void RunsRLE4(const BYTE FAR* lpData, DWORD cbData, DWORD FAR* lpdwPos,
                      BYTE FAR* lpRow, DWORD FAR* lpx, DWORD dwLimit) {
   DWORD dwPos = *lpdwPos, x = *lpx;
-  uint64_t qwCarry = 0;
 
-  if ((x & 1) && x < dwLimit) qwCarry = (uint64_t)(lpRow[x / 2] & 0xF0) << 56;
   while (cbData - dwPos >= RLE4_REACH) {
-    BYTE bFirst = lpData[dwPos], bSecond = lpData[dwPos + 1];
+    DWORD bFirst = lpData[dwPos], bSecond = lpData[dwPos + 1];
     const BYTE FAR* lpRun = lpData + dwPos + 2;
-    DWORD dwCount = bFirst != 0 ? bFirst : bSecond;
+    /* All ones for an absolute run: the kind is worked in, not branched
+       on, as the two come mixed at random. */
+    DWORD dwAbsolute = (DWORD)0 - (bFirst == 0);
+    DWORD dwCount = bFirst | (bSecond & dwAbsolute);
 
     /* End of line, end of bitmap and delta: 00 00, 00 01, 00 02. */
-    if ((DWORD)(bFirst << 8 | bSecond) < 3 || x + dwCount > dwLimit) break;
-    dwPos += bFirst != 0 ? 2 : 2 + (((bSecond + 1) / 2 + 1) & ~1UL);
+    if ((bFirst << 8 | bSecond) < 3 || x + dwCount > dwLimit) break;
+    dwPos += 2 + ((((bSecond + 1) / 2 + 1) & ~1UL) & dwAbsolute);
     if (dwCount <= 30) {
+      /* All ones from an odd column. */
+      uint64_t qwOdd = (uint64_t)0 - (x & 1);
       uint64_t qwPair = bSecond * 0x0101010101010101ULL;
-      uint64_t qwAbsolute = (uint64_t)0 - (bFirst == 0);
+      uint64_t qwData = (uint64_t)0 - (dwAbsolute & 1);
       /* The run's pixels: the pair repeated, or the data as it stands. */
-      uint64_t qwHigh = qwPair ^ ((qwPair ^ LoadNibbles(lpRun)) & qwAbsolute);
-      uint64_t qwLow =
-          qwPair ^ ((qwPair ^ LoadNibbles(lpRun + 8)) & qwAbsolute);
-      DWORD dwPhase = 4 * (x & 1), dwStop = dwPhase + 4 * dwCount;
-      DWORD dwLast = dwStop - 4; /* the run's last pixel, in bits */
-      uint64_t qwWord0 = qwCarry | ((qwHigh >> dwPhase) & ~TopBits(dwPhase) &
-                                    TopBits(dwStop < 64 ? dwStop : 64));
-      uint64_t qwWord1 =
-          ((qwLow >> dwPhase) | (qwHigh << (60 - dwPhase) << 4)) &
-          TopBits(dwStop > 64 ? dwStop - 64 : 0);
-      uint64_t qwLastWord = dwLast < 64 ? qwWord0 : qwWord1;
+      uint64_t qwA = Pick(qwData, LoadNibbles(lpRun), qwPair);
+      uint64_t qwB = Pick(qwData, LoadNibbles(lpRun + 8), qwPair);
+      /* From an odd column, from its second pixel on (29 at most). */
+      uint64_t qwWord0 = Pick(qwOdd, qwA << 4 | qwB >> 60, qwA);
+      uint64_t qwWord1 = Pick(qwOdd, qwB << 4, qwB);
+      /* The bits of the two words the run fills, 0 to 120. */
+      DWORD dwStop = 4 * (dwCount - (x & 1));
+      uint64_t qwPast = ~0ULL >> (dwStop & 63);
+      uint64_t qwInSecond = (uint64_t)0 - (dwStop >> 6);
 
-      StoreNibbles(lpRow + x / 2, qwWord0);
-      StoreNibbles(lpRow + x / 2 + 8, qwWord1);
-      /* A run that ends on a byte's first pixel leaves it to the next. */
-      qwCarry = (qwLastWord << (dwLast & 63)) & TopBits(4) &
-                ((uint64_t)0 - (dwStop >> 2 & 1));
-      x += dwCount;
-      continue;
-    }
-    if (bFirst != 0)
-      PutRLE4Run(lpRow, x, dwCount, bSecond, (WORD)dwLimit);
-    else
+      lpRow[x / 2] |= (BYTE)((qwA >> 60) & qwOdd);
+      StoreNibbles(lpRow + (x + 1) / 2, qwWord0 & (~qwPast | qwInSecond));
+      StoreNibbles(lpRow + (x + 1) / 2 + 8, qwWord1 & ~qwPast & qwInSecond);
+    } else if (bFirst != 0) {
+      PutRLE4Run(lpRow, x, dwCount, (BYTE)bSecond, (WORD)dwLimit);
+    } else {
       PutRLE4Absolute(lpRow, x, dwCount, lpRun, (WORD)dwLimit);
+    }
     x += dwCount;
-    qwCarry = (x & 1) ? (uint64_t)(lpRow[x / 2] & 0xF0) << 56 : 0;
   }
   *lpdwPos = dwPos;
   *lpx = x;
