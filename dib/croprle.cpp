@@ -302,9 +302,9 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
   if ((dwPixels - 1) & 1) lpRow[i] = (BYTE)(lpData[i] << 4);
 }
 
-/* The data bytes a code of RunsRLE4 may read: the code, the longest
-   absolute run (128 bytes) and two words past its last byte. */
-#define RLE4_REACH (2 + 128 + 16)
+/* The data bytes a code of RunsRLE4 may read: the code and the longest
+   absolute run (128 bytes); a shorter run reads two words. */
+#define RLE4_REACH (2 + 128)
 
 /* The pixels RunsRLE4 may write on a row: its width, and no further than
    leaves two words of the bits from the byte after the last pixel's. */
@@ -314,6 +314,20 @@ static DWORD RunsLimit(const BYTE FAR* lpRow, const BYTE FAR* lpEnd,
 
   if (cbLeft < 16) return 0;
   return 2 * (cbLeft - 16) < wWidth ? (DWORD)(2 * (cbLeft - 16)) : wWidth;
+}
+
+/* The masks of the first n nibbles of a pair of words, n = 0 to 30. */
+typedef struct tagFILLMASKS {
+  uint64_t aqwNibbles[31][2];
+} FILLMASKS;
+
+static void MakeFillMasks(FILLMASKS FAR* lpFill) {
+  int n;
+
+  for (n = 0; n <= 30; n++) {
+    lpFill->aqwNibbles[n][0] = n >= 16 ? ~0ULL : ~(~0ULL >> (4 * n));
+    lpFill->aqwNibbles[n][1] = n <= 16 ? 0 : ~(~0ULL >> (4 * (n - 16)));
+  }
 }
 
 /* qwYes where qwWhich is all ones, qwNo where it is 0: worked out, not
@@ -332,7 +346,8 @@ static uint64_t Pick(uint64_t qwWhich, uint64_t qwYes, uint64_t qwNo) {
    0, which they are still, as decoding only moves forward over zeroed
    bits. From an odd column the run's first pixel completes its byte. */
 static void RunsRLE4(const BYTE FAR* lpData, DWORD cbData, DWORD FAR* lpdwPos,
-                     BYTE FAR* lpRow, DWORD FAR* lpx, DWORD dwLimit) {
+                     BYTE FAR* lpRow, DWORD FAR* lpx, DWORD dwLimit,
+                     const FILLMASKS FAR* lpFill) {
   DWORD dwPos = *lpdwPos, x = *lpx;
 
   while (cbData - dwPos >= RLE4_REACH) {
@@ -357,14 +372,11 @@ static void RunsRLE4(const BYTE FAR* lpData, DWORD cbData, DWORD FAR* lpdwPos,
       /* From an odd column, from its second pixel on (29 at most). */
       uint64_t qwWord0 = Pick(qwOdd, qwA << 4 | qwB >> 60, qwA);
       uint64_t qwWord1 = Pick(qwOdd, qwB << 4, qwB);
-      /* The bits of the two words the run fills, 0 to 120. */
-      DWORD dwStop = 4 * (dwCount - (x & 1));
-      uint64_t qwPast = ~0ULL >> (dwStop & 63);
-      uint64_t qwInSecond = (uint64_t)0 - (dwStop >> 6);
+      const uint64_t FAR* lpqwFill = lpFill->aqwNibbles[dwCount - (x & 1)];
 
       lpRow[x / 2] |= (BYTE)((qwA >> 60) & qwOdd);
-      StoreNibbles(lpRow + (x + 1) / 2, qwWord0 & (~qwPast | qwInSecond));
-      StoreNibbles(lpRow + (x + 1) / 2 + 8, qwWord1 & ~qwPast & qwInSecond);
+      StoreNibbles(lpRow + (x + 1) / 2, qwWord0 & lpqwFill[0]);
+      StoreNibbles(lpRow + (x + 1) / 2 + 8, qwWord1 & lpqwFill[1]);
     } else if (bFirst != 0) {
       PutRLE4Run(lpRow, x, dwCount, (BYTE)bSecond, (WORD)dwLimit);
     } else {
@@ -389,13 +401,15 @@ static void DecodeRLE4(const BYTE FAR* lpData, DWORD cbData, BYTE FAR* lpBits,
   DWORD dwPos = 0, x = 0, y = 0, dwCount, dwBytes, dwHave;
   const BYTE FAR* lpEnd = lpBits + dwRowSize * wHeight;
   BYTE FAR* lpRow;
+  FILLMASKS Fill;
   BYTE bFirst, bSecond;
 
   if (wHeight == 0) return;
+  MakeFillMasks(&Fill);
   while (cbData - dwPos >= 2) {
     lpRow = lpBits + y * dwRowSize;
-    RunsRLE4(lpData, cbData, &dwPos, lpRow, &x,
-             RunsLimit(lpRow, lpEnd, wWidth));
+    RunsRLE4(lpData, cbData, &dwPos, lpRow, &x, RunsLimit(lpRow, lpEnd, wWidth),
+             &Fill);
     if (cbData - dwPos < 2) return;
     bFirst = lpData[dwPos];
     bSecond = lpData[dwPos + 1];
