@@ -136,10 +136,7 @@ void BM_MedianCut(benchmark::State& state) {
   double cut_s = 0, pass_s = 0;
   WORD made = 0;
   for (auto _ : state) {
-    wColorIndex = 0;
-    wCutCount = 0;
-    wCutTotal = 0;
-    hProgressDlg = HWND();
+    BeginMedianCut(0, HWND());
     auto t0 = Clock::now();
     MedianCut(hist.data(), colours.data(), 0, 31, 0, 31, 0, 31, 256, pixels);
     auto t1 = Clock::now();

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dib/dib.h"
+#include "dib/dib_internal.h"
 
 #define BMP_TYPE 0x4D42 /* "BM" */
 #define FILE_HEADER_SIZE 14
-#define INFO_HEADER_SIZE 40
 #define CORE_HEADER_SIZE 12
 #define LREAD_MAX 0xFFFFL     /* the most bytes one _lread moves */
 #define HREAD_MAX 0x7FFFFFFFL /* the most bytes one _hread moves */
@@ -30,14 +29,14 @@ static void CoreToInfoHeader(BITMAPINFOHEADER FAR* lpbi) {
 
   memcpy(&bc, lpbi, sizeof(bc));
   memset(lpbi, 0, sizeof(*lpbi));
-  lpbi->biSize = INFO_HEADER_SIZE;
+  lpbi->biSize = DIB_HEADER_SIZE;
   lpbi->biWidth = (int16_t)bc.bcWidth;
   lpbi->biHeight = (int16_t)bc.bcHeight;
   lpbi->biPlanes = bc.bcPlanes;
   lpbi->biBitCount = bc.bcBitCount;
   lpbi->biCompression = BI_RGB;
-  lpbi->biXPelsPerMeter = 2953;
-  lpbi->biYPelsPerMeter = 2953;
+  lpbi->biXPelsPerMeter = DIB_PELS_PER_METER;
+  lpbi->biYPelsPerMeter = DIB_PELS_PER_METER;
 }
 
 /* The byte size of the header's bits uncompressed: whole 32-bit words per
@@ -49,7 +48,7 @@ static DWORD UncompressedSize(const BITMAPINFOHEADER FAR* lpbi) {
   int64_t cbRow, cRows;
 
   /* a row fits 64 bits: 32-bit width times 16-bit bit count */
-  cbRow = ((int64_t)lpbi->biWidth * lpbi->biBitCount + 31) / 32 * 4;
+  cbRow = DIBRowSize(lpbi->biWidth, lpbi->biBitCount);
   cRows = lpbi->biHeight < 0 ? -(int64_t)lpbi->biHeight : lpbi->biHeight;
   if (cbRow == 0 || cRows == 0) return 0;
   if (cbRow < 0 || cRows > (int64_t)NO_SIZE / cbRow) return NO_SIZE;
@@ -88,7 +87,7 @@ BOOL IsBMPFile(LPCSTR lpszFileName) {
   OFSTRUCT of;
   HFILE hFile;
   BITMAPFILEHEADER bf;
-  BYTE abInfo[INFO_HEADER_SIZE];
+  BYTE abInfo[DIB_HEADER_SIZE];
   DWORD dwSize;
 
   if (lpszFileName == NULL) {
@@ -109,14 +108,14 @@ BOOL IsBMPFile(LPCSTR lpszFileName) {
     _lclose(hFile);
     return 0;
   }
-  if (_lread(hFile, abInfo, INFO_HEADER_SIZE) != INFO_HEADER_SIZE) {
+  if (_lread(hFile, abInfo, DIB_HEADER_SIZE) != DIB_HEADER_SIZE) {
     DIBWarning(szReadInfoHeader);
     _lclose(hFile);
     return 0;
   }
   _lclose(hFile);
   memcpy(&dwSize, abInfo, sizeof(dwSize));
-  return dwSize == INFO_HEADER_SIZE || dwSize == CORE_HEADER_SIZE;
+  return dwSize == DIB_HEADER_SIZE || dwSize == CORE_HEADER_SIZE;
 }
 
 HGLOBAL ReadDIBInfo(HFILE hFile) {
@@ -140,17 +139,17 @@ HGLOBAL ReadDIBInfo(HFILE hFile) {
     DIBWarning("ReadDIBInfo: Keine gültige BMP-Datei!");
     return NULL;
   }
-  if (_lread(hFile, &bi, INFO_HEADER_SIZE) != INFO_HEADER_SIZE) {
+  if (_lread(hFile, &bi, DIB_HEADER_SIZE) != DIB_HEADER_SIZE) {
     DIBWarning(szReadInfoHeader);
     return NULL;
   }
   if (bi.biSize == CORE_HEADER_SIZE) {
     /* the colour table of this form begins right after its 12 bytes */
     CoreToInfoHeader(&bi);
-    _llseek(hFile, -(INFO_HEADER_SIZE - CORE_HEADER_SIZE), 1);
+    _llseek(hFile, -(DIB_HEADER_SIZE - CORE_HEADER_SIZE), 1);
     fTriples = TRUE;
   }
-  if (bi.biSize != INFO_HEADER_SIZE) {
+  if (bi.biSize != DIB_HEADER_SIZE) {
     DIBWarning("ReadDIBInfo: Unbekanntes DIB-Format!");
     return NULL;
   }
@@ -174,7 +173,7 @@ HGLOBAL ReadDIBInfo(HFILE hFile) {
   /* 40 + 4 x n in 32 bits: a table of 16374 entries or more does not fit a
      16-bit size. */
   hDIB = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
-                     INFO_HEADER_SIZE + 4 * (DWORD)nColors);
+                     DIB_HEADER_SIZE + 4 * (DWORD)nColors);
   if (hDIB == NULL) {
     DIBWarning("ReadDIBInfo: Zu wenig Speicher für DIB vorhanden!");
     return NULL;
@@ -185,13 +184,13 @@ HGLOBAL ReadDIBInfo(HFILE hFile) {
     DIBWarning("ReadDIBInfo: Zu wenig Speicher für DIB vorhanden!");
     return NULL;
   }
-  memcpy(lpDIB, &bi, INFO_HEADER_SIZE);
+  memcpy(lpDIB, &bi, DIB_HEADER_SIZE);
   if (nColors != 0) {
     if (fTriples) {
-      ReadTable(hFile, lpDIB + INFO_HEADER_SIZE, 3 * (DWORD)nColors);
-      WidenTriples(lpDIB + INFO_HEADER_SIZE, nColors);
+      ReadTable(hFile, lpDIB + DIB_HEADER_SIZE, 3 * (DWORD)nColors);
+      WidenTriples(lpDIB + DIB_HEADER_SIZE, nColors);
     } else {
-      ReadTable(hFile, lpDIB + INFO_HEADER_SIZE, 4 * (DWORD)nColors);
+      ReadTable(hFile, lpDIB + DIB_HEADER_SIZE, 4 * (DWORD)nColors);
     }
   }
   GlobalUnlock(hDIB);
@@ -303,7 +302,7 @@ BOOL WriteDIB(LPCSTR lpszFileName, HGLOBAL hDIB) {
   bf.bfReserved2 = 0;
   /* in 32 bits: 54 + 4 x n passes 64 KB from 16371 entries on */
   bf.bfOffBits =
-      FILE_HEADER_SIZE + INFO_HEADER_SIZE + 4 * (DWORD)DIBColorCount(&bi);
+      FILE_HEADER_SIZE + DIB_HEADER_SIZE + 4 * (DWORD)DIBColorCount(&bi);
   _lwrite(hFile, &bf, FILE_HEADER_SIZE);
 
   if (_hwrite(hFile, lpDIB, (LONG)cbBlock) != (LONG)cbBlock) {

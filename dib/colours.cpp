@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dib/dib.h"
+#include "dib/dib_internal.h"
 
-#define DIB_HEADER_SIZE 40L
 #define GREY_HEADER_SIZE 1064L /* header and a table of 256 grey levels */
 #define PROGRESS_CONTROL 102
 #define CUBE_MAX 31 /* the last cell on each axis of the colour cube */
 
+static const char szGrayNoDIB[] = "GrayDIB: Keine DIB vorhanden!";
 static const char szGrayOS2[] =
     "GrayDIB: Keine Unterstützung für OS/2-Bitmaps!";
 static const char szGrayRLE[] = "GrayDIB: Keine Unterstützung für RLE-Bitmaps!";
@@ -35,26 +35,6 @@ static BYTE GreyLevel(BYTE red, BYTE green, BYTE blue) {
   return (BYTE)((WORD)(77 * red + 151 * green + 28 * blue) / 256);
 }
 
-/* The header of a locked block of cbBlock bytes when it is the 40-byte,
-   uncompressed form; otherwise shows the box of its first fault and gives
-   NULL. A block too short for the 40-byte form cannot hold it and is
-   refused as the OS/2 form is. */
-static const BITMAPINFOHEADER FAR* PlainHeader(const void FAR* lpDIB,
-                                               DWORD cbBlock, LPCSTR lpszOS2,
-                                               LPCSTR lpszRLE) {
-  const BITMAPINFOHEADER FAR* lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
-
-  if (cbBlock < DIB_HEADER_SIZE || lpbi->biSize != DIB_HEADER_SIZE) {
-    DIBWarning(lpszOS2);
-    return NULL;
-  }
-  if (lpbi->biCompression != BI_RGB) {
-    DIBWarning(lpszRLE);
-    return NULL;
-  }
-  return lpbi;
-}
-
 /* ---- grey versions of packed DIBs ---- */
 
 HGLOBAL GrayDIB(HGLOBAL hDIB) {
@@ -65,21 +45,20 @@ HGLOBAL GrayDIB(HGLOBAL hDIB) {
   DWORD cbCopy, nColors, i;
 
   if (hDIB == NULL) {
-    DIBWarning("GrayDIB: Keine DIB vorhanden!");
+    DIBWarning(szGrayNoDIB);
     return NULL;
   }
   if (DIBBitCount(hDIB) == 24) return DIB24to8(hDIB, TRUE);
 
   hCopy = CopyDIB(hDIB);
   if (hCopy == NULL) return NULL;
-  lpCopy = (BYTE FAR*)GlobalLock(hCopy);
-  cbCopy = GlobalSize(hCopy);
-  lpbi = PlainHeader(lpCopy, cbCopy, szGrayOS2, szGrayRLE);
-  if (lpbi == NULL) {
-    GlobalUnlock(hCopy);
+  lpCopy = (BYTE FAR*)LockSourceDIB(hCopy, szGrayNoDIB, szGrayOS2, szGrayRLE);
+  if (lpCopy == NULL) {
     GlobalFree(hCopy);
     return NULL;
   }
+  lpbi = (const BITMAPINFOHEADER FAR*)lpCopy;
+  cbCopy = GlobalSize(hCopy);
 
   /* Only the entries that lie within the block are changed: a table that
      the header promises beyond the block's end is not written past it. */
@@ -115,6 +94,8 @@ GreyRows(const BYTE FAR* lpSrc, DWORD dwSrcRow, BYTE FAR* lpDst, DWORD dwDstRow,
          DWORD dwWidth, DWORD dwHeight) {
   DWORD x, y;
 
+  /* Rows of no pixels: nothing to write, however many the header says. */
+  if (dwWidth == 0) return;
   for (y = 0; y < dwHeight; y++) {
     const BYTE FAR* lpIn = lpSrc + (size_t)y * dwSrcRow;
     BYTE FAR* lpOut = lpDst + (size_t)y * dwDstRow;
@@ -142,16 +123,9 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
   /* Only the reduction to grey levels is offered. */
   if (!fGray) return NULL;
 
-  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
-  if (lpDIB == NULL) {
-    DIBWarning(sz24NoDIB);
-    return NULL;
-  }
-  lpbi = PlainHeader(lpDIB, GlobalSize(hDIB), sz24OS2, sz24RLE);
-  if (lpbi == NULL) {
-    GlobalUnlock(hDIB);
-    return NULL;
-  }
+  lpDIB = LockSourceDIB(hDIB, sz24NoDIB, sz24OS2, sz24RLE);
+  if (lpDIB == NULL) return NULL;
+  lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
   if (lpbi->biBitCount != 24) {
     DIBWarning(sz24Reduced);
     GlobalUnlock(hDIB);
@@ -164,8 +138,8 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
      0) and so pass for a picture of no bytes. */
   dwWidth = (DWORD)lpbi->biWidth;
   dwHeight = (DWORD)lpbi->biHeight;
-  cbSrcRow = (3 * (uint64_t)dwWidth + 3) / 4 * 4;
-  cbDstRow = ((uint64_t)dwWidth + 3) / 4 * 4;
+  cbSrcRow = (uint64_t)DIBRowSize(dwWidth, 24);
+  cbDstRow = (uint64_t)DIBRowSize(dwWidth, 8);
   offSrcBits = DIB_HEADER_SIZE + 4 * (uint64_t)lpbi->biClrUsed;
   if (!RowsFitBlock(offSrcBits, cbSrcRow, dwHeight, GlobalSize(hDIB))) {
     /* the header promises more rows than the block holds */
@@ -191,8 +165,8 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
   lpNewbi->biBitCount = 8;
   lpNewbi->biCompression = BI_RGB;
   lpNewbi->biSizeImage = (DWORD)(cbDstRow * dwHeight);
-  lpNewbi->biXPelsPerMeter = 2953;
-  lpNewbi->biYPelsPerMeter = 2953;
+  lpNewbi->biXPelsPerMeter = DIB_PELS_PER_METER;
+  lpNewbi->biYPelsPerMeter = DIB_PELS_PER_METER;
   lpNewbi->biClrUsed = 256;
   lpNewbi->biClrImportant = 0;
   lpTable = (RGBQUAD FAR*)(lpNew + DIB_HEADER_SIZE);
@@ -211,6 +185,15 @@ HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray) {
 }
 
 /* ---- median cut ---- */
+
+/* Sets up the state of a run: no colours made, no calls counted, wTotal
+   calls expected and hDlg showing the progress. */
+void BeginMedianCut(WORD wTotal, HWND hDlg) {
+  wColorIndex = 0;
+  wCutCount = 0;
+  wCutTotal = wTotal;
+  hProgressDlg = hDlg;
+}
 
 static WORD Cell(const WORD FAR* lpHistogram, WORD r, WORD g, WORD b) {
   return lpHistogram[(DWORD)r * 1024 + (DWORD)g * 32 + b];

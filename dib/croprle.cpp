@@ -9,10 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dib/dib.h"
-
-#define DIB_HEADER_SIZE 40L
-#define DIB_RESOLUTION 2953L /* pixels per metre, about 75 dots per inch */
+#include "dib/dib_internal.h"
 
 /* The texts of one operation's warning boxes. */
 typedef struct tagCROPRLETEXTS {
@@ -49,37 +46,6 @@ static const CROPRLETEXTS RLETexts = {
 
 static BOOL SidesFit(LONG lWidth, LONG lHeight) {
   return lWidth <= MAX_SIDE && lHeight <= MAX_SIDE;
-}
-
-/* Bytes of one uncompressed row, whole 32-bit words; reckoned in 64 bits
-   so that no width can make it wrap. */
-static uint64_t DIBRowSize(DWORD dwWidth, WORD wBitCount) {
-  return ((uint64_t)dwWidth * wBitCount + 31) / 32 * 4;
-}
-
-/* Locks the source after its null test and checks its header form; NULL
-   (with the box shown and the block unlocked) when it cannot be used. */
-static const BYTE FAR* LockSourceDIB(HGLOBAL hDIB,
-                                     const CROPRLETEXTS FAR* lpTexts) {
-  const BYTE FAR* lpDIB;
-
-  if (hDIB == NULL) {
-    DIBWarning(lpTexts->lpszNoDIB);
-    return NULL;
-  }
-  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
-  if (lpDIB == NULL) {
-    DIBWarning(lpTexts->lpszNoDIB);
-    return NULL;
-  }
-  /* A block too short for the 40-byte header holds no header of it. */
-  if (GlobalSize(hDIB) < DIB_HEADER_SIZE ||
-      ((const BITMAPINFOHEADER FAR*)lpDIB)->biSize != DIB_HEADER_SIZE) {
-    DIBWarning(lpTexts->lpszOS2);
-    GlobalUnlock(hDIB);
-    return NULL;
-  }
-  return lpDIB;
 }
 
 /* True when the source's sizes are the toolkit's (one plane, a bit count
@@ -143,8 +109,8 @@ static HGLOBAL NewDIBLike(const BITMAPINFOHEADER FAR* lpSource, WORD wWidth,
   lpbi->biBitCount = wBitCount;
   lpbi->biCompression = BI_RGB;
   lpbi->biSizeImage = (DWORD)cbImage;
-  lpbi->biXPelsPerMeter = DIB_RESOLUTION;
-  lpbi->biYPelsPerMeter = DIB_RESOLUTION;
+  lpbi->biXPelsPerMeter = DIB_PELS_PER_METER;
+  lpbi->biYPelsPerMeter = DIB_PELS_PER_METER;
   lpbi->biClrUsed = nColors;
   lpbi->biClrImportant = 0;
   memcpy(*lplpNew + DIB_HEADER_SIZE,
@@ -177,7 +143,7 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
   HGLOBAL hNew;
   HDC hdc;
 
-  lpDIB = LockSourceDIB(hDIB, &CropTexts);
+  lpDIB = LockSourceDIB(hDIB, CropTexts.lpszNoDIB, CropTexts.lpszOS2, NULL);
   if (lpDIB == NULL) return NULL;
   lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
   if (lpbi->biCompression != BI_RGB) {
@@ -488,7 +454,7 @@ HGLOBAL RLEtoDIB(HGLOBAL hDIB) {
   HGLOBAL hNew;
   BOOL fDrawn = TRUE;
 
-  lpDIB = LockSourceDIB(hDIB, &RLETexts);
+  lpDIB = LockSourceDIB(hDIB, RLETexts.lpszNoDIB, RLETexts.lpszOS2, NULL);
   if (lpDIB == NULL) return NULL;
   lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
   if (lpbi->biCompression == BI_RGB) {

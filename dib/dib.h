@@ -42,11 +42,14 @@ HGLOBAL RLEtoDIB(HGLOBAL hDIB);
 /* ---- grey conversion and median-cut colour selection ---- */
 /* The state of a median-cut run: set up by the caller before every run
    (wColorIndex and wCutCount 0, wCutTotal the calls expected, hProgressDlg
-   the dialog whose control 102 shows the per cent), never reset here. */
+   the dialog whose control 102 shows the per cent), never reset by
+   MedianCut. BeginMedianCut sets all four for a run. */
 extern WORD wColorIndex;
 extern WORD wCutCount;
 extern WORD wCutTotal;
 extern HWND hProgressDlg;
+
+void BeginMedianCut(WORD wTotal, HWND hDlg);
 
 HGLOBAL GrayDIB(HGLOBAL hDIB);
 HGLOBAL DIB24to8(HGLOBAL hDIB, BOOL fGray);

@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dib/dib.h"
-
-#define DIB_HEADER_SIZE 40L
-#define DIB_PELS_PER_METER 2953L
+#include "dib/dib_internal.h"
 
 static const char szNoDIB[] = "DrawDIB: Keine DIB vorhanden!";
 static const char szNoMemory[] =
@@ -148,7 +145,7 @@ BOOL StretchDDB(HDC hdc, HBITMAP hBitmap, HPALETTE hPal, int16_t x, int16_t y,
 static DWORD ImageSize(const BITMAPINFOHEADER FAR* lpbi) {
   int64_t cbRow;
 
-  cbRow = ((int64_t)lpbi->biWidth * lpbi->biBitCount + 31) / 32 * 4;
+  cbRow = DIBRowSize(lpbi->biWidth, lpbi->biBitCount);
   if (cbRow < 0 || lpbi->biHeight < 0) return 0xFFFFFFFF;
   if (cbRow != 0 && lpbi->biHeight > 0xFFFFFFFF / cbRow) return 0xFFFFFFFF;
   return (DWORD)(cbRow * lpbi->biHeight);

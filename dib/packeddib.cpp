@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dib/dib.h"
-
-#define DIB_HEADER_SIZE 40L
+#include "dib/dib_internal.h"
 
 static const char szNoMemory[] =
     "CreateDIBPalette: Zu wenig Speicher vorhanden!";
@@ -38,6 +36,34 @@ static WORD ReadDIBField(HGLOBAL hDIB, LPCSTR lpszNullText, WORD wOffset) {
   return wValue;
 }
 
+const BYTE FAR* LockSourceDIB(HGLOBAL hDIB, LPCSTR lpszNoDIB, LPCSTR lpszOS2,
+                              LPCSTR lpszRLE) {
+  const BYTE FAR* lpDIB;
+  const BITMAPINFOHEADER FAR* lpbi;
+
+  if (hDIB == NULL) {
+    DIBWarning(lpszNoDIB);
+    return NULL;
+  }
+  lpDIB = (const BYTE FAR*)GlobalLock(hDIB);
+  if (lpDIB == NULL) {
+    DIBWarning(lpszNoDIB);
+    return NULL;
+  }
+  lpbi = (const BITMAPINFOHEADER FAR*)lpDIB;
+  if (GlobalSize(hDIB) < DIB_HEADER_SIZE || lpbi->biSize != DIB_HEADER_SIZE) {
+    DIBWarning(lpszOS2);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  if (lpszRLE != NULL && lpbi->biCompression != BI_RGB) {
+    DIBWarning(lpszRLE);
+    GlobalUnlock(hDIB);
+    return NULL;
+  }
+  return lpDIB;
+}
+
 /* True when the pixel bits that a transfer of this header reads lie within
    a block of cbBlock bytes from offBits on: whole 32-bit words per row for
    uncompressed bits, biSizeImage for run-length bits. The rows are counted
@@ -55,7 +81,7 @@ static BOOL BitsFitBlock(const BITMAPINFOHEADER FAR* lpbi, DWORD offBits,
   cy = lpbi->biHeight;
   if (cx < 0) return FALSE;
   if (cy < 0) cy = -cy;
-  cbRow = (uint64_t)((cx * lpbi->biBitCount + 31) / 32) * 4;
+  cbRow = (uint64_t)DIBRowSize(cx, lpbi->biBitCount);
   return cbRow == 0 || (uint64_t)cy <= cbRoom / cbRow;
 }
 

@@ -2,6 +2,7 @@
 // watch on the user's input that asks the unlock gate whether to close.
 #include "frame/frame.h"
 #include "password/password.h"
+#include "resources/resource.h"
 #include "reveal/reveal.h"
 
 HWND hMainWindow;
@@ -25,7 +26,7 @@ BOOL CreateSaverWindow(HINSTANCE hInst, HINSTANCE hPrevInst) {
   wc.cbClsExtra = 0;
   wc.cbWndExtra = 0;
   wc.hInstance = hInst;
-  wc.hIcon = LoadIcon(hInst, MAKEINTRESOURCE(100));
+  wc.hIcon = LoadIcon(hInst, MAKEINTRESOURCE(IDI_QUIB));
   wc.hCursor = NULL;
   wc.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
   wc.lpszMenuName = NULL;

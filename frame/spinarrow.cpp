@@ -440,10 +440,10 @@ int16_t ApplySpinArrowCode(WORD code, int16_t value, SpinRange FAR* range) {
     case SB_PAGEDOWN:
       newValue = (int16_t)(value + range->pageDownStep);
       break;
-    case 4:
+    case SB_THUMBPOSITION:
       newValue = range->upPreset;
       break;
-    case 5:
+    case SB_THUMBTRACK:
       newValue = range->downPreset;
       break;
     case SB_TOP:

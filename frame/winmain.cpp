@@ -1,6 +1,7 @@
 // The module's entry: start-up, the choice between saver and configuration
 // mode, and the shut-down that undoes what start-up did.
 #include "frame/frame.h"
+#include "resources/resource.h"
 #include "reveal/reveal.h"
 
 HINSTANCE hMainInstance;
@@ -48,7 +49,7 @@ int PASCAL WinMain(HINSTANCE hInst, HINSTANCE hPrevInst, LPSTR lpszCmdLine,
   lpfnRegisterPenApp = FindRegisterPenApp();
   if (lpfnRegisterPenApp) (*lpfnRegisterPenApp)(RPA_DEFAULT, TRUE);
 
-  LoadString(hInst, 1007, szSaverSection, sizeof(szSaverSection));
+  LoadString(hInst, IDS_SAVERSECTION, szSaverSection, sizeof(szSaverSection));
   wHelpMessage = RegisterWindowMessage(szSaverSection);
   if (wHelpMessage) InstallHelpHook(hInst);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 256 * 1024;
+constexpr size_t kMaxInput = quibfuzz::kMaxDibInput;
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

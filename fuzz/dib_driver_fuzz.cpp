@@ -4,15 +4,8 @@
 // outside the block. Coordinates come from the input's last bytes.
 #include "fuzz_support.h"
 
-namespace {
-
-constexpr size_t kMaxInput = 256 * 1024;
-constexpr uint64_t kMaxPixels = 1u << 20;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto in = quibfuzz::SplitDibInput(data, size, kMaxInput, 48, kMaxPixels);
+  auto in = quibfuzz::SplitDibInput(data, size, 48);
   if (!in) return 0;
   quibfuzz::Tail& p = in->params;
   quibfuzz::Platform platform;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr size_t kMaxInput = 256 * 1024;
-constexpr uint64_t kMaxPixels = 1u << 22;  // the bitmaps a transfer makes
-
 constexpr DWORD kRops[] = {SRCCOPY,    SRCPAINT,  SRCAND,    SRCINVERT,
                            NOTSRCCOPY, DSTINVERT, BLACKNESS, PATCOPY,
                            MERGECOPY,  0x12345678};
@@ -29,7 +26,7 @@ HDC MemoryDC(HDC screen, int format, HBITMAP& bmp) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  auto in = quibfuzz::SplitDibInput(data, size, kMaxInput, 24, kMaxPixels);
+  auto in = quibfuzz::SplitDibInput(data, size, 24);
   if (!in) return 0;
   quibfuzz::Tail& p = in->params;
   std::span<const uint8_t> dib = in->dib;

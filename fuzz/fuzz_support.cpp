@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "core/trace.h"
+#include "gdi/testing.h"
 #include "kernel/testing.h"
+#include "user/testing.h"
 
 namespace quibfuzz {
 namespace {
@@ -63,9 +65,14 @@ plat::RuntimeOptions Platform::Options() {
 
 Platform::Platform(plat::RuntimeOptions options) {
   plat::StartRuntime(options);
-  // Blocks may reach 2 GB; an input claiming that much would spend the
-  // fuzzer's memory on one copy of it. 64 MB keep every path reachable.
-  plat::kernel::testing::FailAllocationsAbove(DWORD{64} << 20);
+  // What one input may make: headers that declare more reach every check
+  // of the code under test and are then refused by the platform, as on a
+  // host without the memory.
+  plat::kernel::testing::FailAllocationsAbove(kMaxBlockBytes);
+  plat::gdi::testing::LimitPixels(kMaxPixels);
+  // Refusals are boxes of the module's fixed texts; their windows would
+  // cost more than the readers under test.
+  plat::user::testing::AnswerMessageBoxes(true);
   baseline_ = plat::CountLive().Total();
 }
 
@@ -101,19 +108,12 @@ int16_t Tail::Int16() {
 }
 
 std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
-                                      size_t max_size, size_t params,
-                                      uint64_t max_pixels) {
-  if (size > max_size) return std::nullopt;
+                                      size_t params) {
+  if (size > kMaxDibInput) return std::nullopt;
   std::span<const uint8_t> input(data, size);
   Tail tail(input, params);
   if (input.size() >= 14 && input[0] == 'B' && input[1] == 'M')
     input = input.subspan(14);
-  if (input.size() >= 12) {
-    int64_t w = static_cast<int32_t>(Le32(input.data() + 4));
-    int64_t h = static_cast<int32_t>(Le32(input.data() + 8));
-    if (static_cast<uint64_t>((w < 0 ? -w : w) * (h < 0 ? -h : h)) > max_pixels)
-      return std::nullopt;
-  }
   return DibInput{input, tail};
 }
 
@@ -134,9 +134,12 @@ size_t PackedBitsOffset(std::span<const uint8_t> dib) {
   if (dib.size() < 40) return dib.size();
   uint32_t size = Le32(dib.data());
   uint16_t bits = static_cast<uint16_t>(dib[14] | dib[15] << 8);
+  uint32_t compression = Le32(dib.data() + 16);
   uint32_t used = Le32(dib.data() + 32);
   uint64_t entries = used ? used : (bits <= 8 ? 1u << bits : 0);
-  uint64_t offset = uint64_t{size} + 4 * entries;
+  // A 40-byte header of bit fields is followed by its three masks.
+  uint64_t masks = size == 40 && compression == BI_BITFIELDS ? 12 : 0;
+  uint64_t offset = uint64_t{size} + masks + 4 * entries;
   // Far beyond the block the pointer would not be formed by any caller.
   return static_cast<size_t>(std::min<uint64_t>(offset, dib.size() + 4096));
 }

@@ -20,10 +20,21 @@ namespace quibfuzz {
 #define FUZZ_CHECK(cond) \
   ((cond) ? void(0) : ::quibfuzz::Fail(#cond, __FILE__, __LINE__))
 
+// What the platform gives one input: global and local blocks of at most
+// kMaxBlockBytes; bitmaps, decoded pictures and lines of text of at most
+// kMaxPixels.
+// Larger requests fail as on a host out of memory, so that a header of any
+// declared size costs no more than the input that carries it.
+constexpr uint32_t kMaxBlockBytes = 256 * 1024;
+constexpr uint64_t kMaxPixels = 64 * 1024;
+// The longest packed DIB input (its block must be had).
+constexpr size_t kMaxDibInput = 64 * 1024;
+
 // A platform started for one input: headless, a small screen, no trace, a
 // settings directory of the process's own (on a memory file system where
-// there is one). At its end every handle the input made must have been
-// given back.
+// there is one), the limits above, and message boxes answered at once
+// (their default button) without a window. At its end every handle the
+// input made must have been given back.
 class Platform {
  public:
   explicit Platform(plat::RuntimeOptions options = Options());
@@ -66,20 +77,20 @@ struct DibInput {
   Tail params;
 };
 
-// Nothing when the input is longer than `max_size` or its header names more
-// than `max_pixels` pixels (work beyond the target's time bound).
+// Nothing when the input is longer than kMaxDibInput. Whatever its header
+// declares is left to the code under test.
 std::optional<DibInput> SplitDibInput(const uint8_t* data, size_t size,
-                                      size_t max_size, size_t params,
-                                      uint64_t max_pixels);
+                                      size_t params);
 
 // A movable global block holding a copy of `bytes` (at least one byte);
 // null when it cannot be had.
 HGLOBAL BlockOf(std::span<const uint8_t> bytes);
 
 // Where a packed DIB's bits begin: after its header and colour table, as
-// the header says (the header size, biClrUsed or the full table of the bit
-// count). Not limited to the block: a caller that trusts the header
-// computes this pointer too, and the platform must refuse it.
+// the header says (the header size, the masks after a 40-byte header of
+// bit fields, biClrUsed or the full table of the bit count). Not limited to
+// the block: a caller that trusts the header computes this pointer too, and
+// the platform must refuse it.
 size_t PackedBitsOffset(std::span<const uint8_t> dib);
 
 }  // namespace quibfuzz

@@ -1,8 +1,9 @@
 // MedianCut on a fuzzed histogram and box: the input's last bytes give the
-// box (bounds may leave the 32-level cube), the number of colours and how
-// lPixels is reckoned (the box's true count, or a fuzzed one); the rest are
-// (cell, count) pairs. The run writes no more colours than asked for and
-// reads only the histogram.
+// box (bounds may leave the 32-level cube), the number of colours (mostly
+// few) and how lPixels is reckoned (the box's true count, or a fuzzed one);
+// the rest are (cell, count) pairs. The run writes no more colours than
+// asked for and reads only the histogram.
+#include <algorithm>
 #include <vector>
 
 #include "dib/dib.h"
@@ -21,11 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quibfuzz::Tail p(input, 16);
   WORD box[6];
   for (WORD& b : box) b = p.Byte() % 40;  // now and then beyond 31
-  WORD colors = static_cast<WORD>(p.Range(0, 255) + (p.Byte() & 1));
+  // Each colour is a cut through the box: mostly a few, now and then the
+  // whole table (255 or 256).
+  uint8_t many = p.Byte();
+  WORD colors = static_cast<WORD>(many < 16 ? 255 + (many & 1) : many % 33);
   bool true_count = p.Byte() % 4 != 0;
   LONG fuzzed = static_cast<LONG>(p.Int16()) * p.Range(1, 9);
 
-  std::vector<WORD> histogram(kCells, 0);
+  static std::vector<WORD> histogram(kCells);
+  std::fill(histogram.begin(), histogram.end(), WORD{0});
   for (size_t i = 0; i + 4 <= input.size(); i += 4) {
     size_t cell = (input[i] | input[i + 1] << 8) % kCells;
     histogram[cell] = static_cast<WORD>(input[i + 2] | input[i + 3] << 8);

@@ -1,8 +1,8 @@
-// The profile reader and writer on a fuzzed control.ini: every section and
-// key is read, then four writes are made (a changed value, a new key, a new
-// section, a deleted key), each checked against the file before it: the
-// written key reads back, every other key reads as before, and no byte
-// outside the written line has changed.
+// The profile reader and writer on a fuzzed control.ini: the sections and
+// the first keys are read, then one write is made (a changed value, a new
+// key, a new section or a deleted key, by the file's length), checked
+// against the file before it: the written key reads back, the other keys
+// read as before, and no byte outside the written line has changed.
 #include <dirent.h>
 
 #include <cstring>
@@ -16,8 +16,10 @@
 namespace {
 
 constexpr size_t kMaxInput = 4096;
-// Keys compared before and after each write (each read parses the file).
-constexpr size_t kMaxCompared = 32;
+// Keys read every way, and compared before and after each write: each read
+// parses the file, so a file of many keys would cost its square.
+constexpr size_t kMaxRead = 2;
+constexpr size_t kMaxCompared = 3;
 constexpr char kFile[] = "control.ini";
 
 std::string Path() {
@@ -68,7 +70,9 @@ using Keys = std::map<std::pair<std::string, std::string>, std::string>;
 
 Keys ReadAll() {
   Keys all;
-  for (const std::string& sec : Names(nullptr))
+  std::vector<std::string> sections = Names(nullptr);
+  if (sections.size() > kMaxCompared) sections.resize(kMaxCompared);
+  for (const std::string& sec : sections)
     for (const std::string& key : Names(sec.c_str())) {
       if (all.size() >= kMaxCompared) return all;
       all[{sec, key}] = Value(sec, key);
@@ -169,11 +173,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string first = sections.empty() ? "Quib" : sections.front();
   std::string last = sections.empty() ? "Quib" : sections.back();
   std::vector<std::string> keys = Names(first.c_str());
-  for (const std::string& sec : sections)
-    for (const std::string& key : Names(sec.c_str())) ReadEveryWay(sec, key);
-  CheckedWrite(first, keys.empty() ? "Sound" : keys.front(), "1");
-  CheckedWrite(last, "FuzzNeu", "ja");
-  CheckedWrite("Fuzz.Section", "Password", "XYZ");
-  if (keys.size() > 1) CheckedWrite(first, keys[1], nullptr);
+  // The keys of the first sections (a file of empty sections would cost a
+  // list for each).
+  size_t read = 0;
+  for (size_t i = 0; i < sections.size() && i < kMaxCompared; ++i)
+    for (const std::string& key : Names(sections[i].c_str()))
+      if (read++ < kMaxRead) ReadEveryWay(sections[i], key);
+  // One write an input (each costs a new file, flushed and renamed), its
+  // kind chosen by the file's length.
+  switch (size % 4) {
+    case 0:
+      CheckedWrite(first, keys.empty() ? "Sound" : keys.front(), "1");
+      break;
+    case 1:
+      CheckedWrite(last, "FuzzNeu", "ja");
+      break;
+    case 2:
+      CheckedWrite("Fuzz.Section", "Password", "XYZ");
+      break;
+    default:
+      if (!keys.empty()) CheckedWrite(first, keys.back(), nullptr);
+      break;
+  }
   return 0;
 }

@@ -16,7 +16,7 @@ pids=() failed=0
 for name in $names; do
   dirs=("fuzz-seeds/$name" "$here/regressions/$name")
   case $name in
-    dib_* | toolkit* | bmpfile*) dirs+=("$bmpsuite/g" "$bmpsuite/q" "$bmpsuite/b") ;;
+    dib_* | toolkit* | bmpfile* | loadimage* | quibdib*) dirs+=("$bmpsuite/g" "$bmpsuite/q" "$bmpsuite/b") ;;
   esac
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
   bash "$here/run_target.sh" "fuzz/fuzz_$name" "-max_total_time=$seconds" \
@@ -24,5 +24,17 @@ for name in $names; do
 done
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n || failed=1; done
 wait || failed=1
+# One line a target: inputs a second and inputs run, from its log; then the
+# sum.
+echo "fuzz: inputs a second and inputs run, each target for ${seconds} s:"
+total=0
+for name in $names; do
+  log="corpus/fuzz_$name.log"
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" 2>/dev/null | tail -1)
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" 2>/dev/null | tail -1)
+  printf '  %-14s %10s /s %14s inputs\n' "$name" "${speed:-?}" "${execs:-?}"
+  total=$((total + ${execs:-0}))
+done
+printf '  %-14s %10s    %14s inputs\n' total "" "$total"
 [ $failed -eq 0 ] && echo "fuzz: no finding" || echo "fuzz: FINDINGS in $build/crashes"
 exit $failed

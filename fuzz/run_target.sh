@@ -14,12 +14,26 @@ shift 3
 crashes="$(dirname "$corpus")/../crashes"
 mkdir -p "$corpus" "$crashes"
 name=$(basename "$program")
+here=$(cd "$(dirname "$0")" && pwd)
 log="$(dirname "$corpus")/$name.log"
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 dirs=()
 for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+# The dictionary of the target's format: its fields and magic values.
+dict=()
+case ${name#fuzz_} in
+  dib_* | toolkit* | bmpfile* | loadimage* | quibdib*) dict=("-dict=$here/dict/dib.dict") ;;
+  profile) dict=("-dict=$here/dict/profile.dict") ;;
+  wave) dict=("-dict=$here/dict/wave.dict") ;;
+esac
+# quibdib's commands write their lines and failures to the standard
+# streams: closed, as libFuzzer keeps its own reports.
+quiet=()
+case ${name#fuzz_} in
+  quibdib*) quiet=(-close_fd_mask=3) ;;
+esac
 "$program" "$limit" -seed=1 -timeout=10 -rss_limit_mb=2048 \
-  -detect_leaks="${FUZZ_LEAKS:-0}" \
+  -detect_leaks="${FUZZ_LEAKS:-0}" "${dict[@]}" "${quiet[@]}" \
   -print_final_stats=1 -artifact_prefix="$crashes/$name-" \
   "$corpus" "${dirs[@]}" >"$log" 2>&1
 rc=$?

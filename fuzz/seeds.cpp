@@ -12,6 +12,7 @@
 
 #include "core/linked_resources.h"
 #include "core/runtime.h"
+#include "fuzz_support.h"
 #include "gdi/rle.h"
 #include "kernel/resources.h"
 #include "win.h"
@@ -92,6 +93,48 @@ Bytes PackedDib(int bits, uint32_t compression, int w, int h) {
   return b;
 }
 
+// A packed DIB of 16 or 32 bits: a header of `header` bytes (40, or 52 and
+// more with the masks inside it), the masks of BI_BITFIELDS after a 40-byte
+// one, rows bottom-up or top-down (a negative height).
+Bytes DeepDib(int bits, uint32_t compression, uint32_t header, bool top_down,
+              int w, int h) {
+  const bool fields = compression == BI_BITFIELDS;
+  const uint32_t masks[3] = {bits == 16 ? 0xF800u : 0xFF0000u,
+                             bits == 16 ? 0x07E0u : 0x00FF00u,
+                             bits == 16 ? 0x001Fu : 0x0000FFu};
+  size_t stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+  Bytes pixels(stride * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t v = static_cast<uint32_t>(x * 0x0B0907 + y * 0x1D1107);
+      uint8_t* at = pixels.data() + stride * y + x * (bits / 8);
+      for (int k = 0; k < bits / 8; ++k)
+        at[k] = static_cast<uint8_t>(v >> 8 * k);
+    }
+  Bytes b;
+  Put32(b, header);
+  Put32(b, static_cast<uint32_t>(w));
+  Put32(b, static_cast<uint32_t>(top_down ? -h : h));
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(bits));
+  Put32(b, compression);
+  Put32(b, static_cast<uint32_t>(pixels.size()));
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, 0);
+  Put32(b, 0);
+  if (fields || header > 40)
+    for (uint32_t m : masks) Put32(b, fields ? m : 0);
+  if (header >= 56) Put32(b, 0);  // alpha mask
+  if (header >= 108) {
+    b.insert(b.end(), {'B', 'G', 'R', 's'});  // LCS_sRGB, little-endian
+    while (b.size() < header) b.push_back(0);
+  }
+  b.resize(header + (fields && header == 40 ? 12 : 0), 0);
+  b.insert(b.end(), pixels.begin(), pixels.end());
+  return b;
+}
+
 // Parameter bytes that the DIB targets read from an input's end.
 void WithParams(Bytes& b, size_t count, uint8_t seed) {
   for (size_t i = 0; i < count; ++i)
@@ -100,8 +143,7 @@ void WithParams(Bytes& b, size_t count, uint8_t seed) {
 
 // A BMP file of a packed DIB: the file header before it.
 Bytes BmpFile(const Bytes& dib) {
-  uint32_t bits = dib[14] | dib[15] << 8;
-  uint32_t off = 14 + 40 + 4 * (bits <= 8 ? 1u << bits : 0);
+  uint32_t off = static_cast<uint32_t>(14 + quibfuzz::PackedBitsOffset(dib));
   Bytes b = {'B', 'M'};
   Put32(b, static_cast<uint32_t>(14 + dib.size()));
   Put32(b, 0);
@@ -194,6 +236,30 @@ int main(int argc, char** argv) {
       }
       Write("bmpfile", name + ".bmp", BmpFile(dib));
     }
+  // The later forms: 16 and 32 bits, bit fields, top-down rows, the 52,
+  // 56, V4 and V5 headers.
+  struct {
+    int bits;
+    uint32_t compression, header;
+    bool top_down;
+    const char* name;
+  } deep[] = {{16, BI_RGB, 40, false, "rgb16"},
+              {16, BI_BITFIELDS, 40, false, "fields565"},
+              {32, BI_RGB, 40, true, "rgb32-topdown"},
+              {32, BI_BITFIELDS, 52, false, "fields32-52"},
+              {16, BI_BITFIELDS, 56, true, "fields565-56-topdown"},
+              {32, BI_BITFIELDS, 108, false, "fields32-v4"},
+              {16, BI_RGB, 124, false, "rgb16-v5"}};
+  for (const auto& f : deep) {
+    Bytes dib = DeepDib(f.bits, f.compression, f.header, f.top_down, 9, 5);
+    std::string name = std::string(f.name) + ".dib";
+    for (const char* target : {"dib_transfer", "dib_driver", "toolkit"}) {
+      Bytes b = dib;
+      WithParams(b, std::string(target) == "dib_driver" ? 48 : 24, ++n);
+      Write(target, name, b);
+    }
+    Write("bmpfile", name + ".bmp", BmpFile(dib));
+  }
   Write("bmpfile", "core8.bmp", CoreBmpFile(8, 9, 4));
   Write("bmpfile", "core1.bmp", CoreBmpFile(1, 17, 3));
 
@@ -256,6 +322,22 @@ int main(int argc, char** argv) {
                      std::ios::binary);
   Bytes d((std::istreambuf_iterator<char>(demo)), {});
   if (!d.empty()) Write("script", "demo.script", d);
+
+  // LoadImage reads the same files, and so does quibdib, each with the
+  // command (info, copy, reduce, reduce with error diffusion) and the
+  // colours after it.
+  fs::create_directories(g_out / "loadimage");
+  uint8_t k = 0;
+  for (const auto& e : fs::directory_iterator(g_out / "bmpfile")) {
+    fs::copy_file(e.path(), g_out / "loadimage" / e.path().filename(),
+                  fs::copy_options::overwrite_existing);
+    std::ifstream in(e.path(), std::ios::binary);
+    Bytes b((std::istreambuf_iterator<char>(in)), {});
+    static const uint8_t kCommands[] = {0, 15, 30, 31};
+    b.push_back(kCommands[k++ % 4]);
+    b.push_back(3);
+    Write("quibdib", e.path().filename().string(), b);
+  }
 
   plat::StopRuntime();
   return 0;

@@ -8,8 +8,7 @@
 static char szHelpFile[16] = "QUIB.HLP";
 #define HELP_CONTEXT_PASSWORD 9000L
 
-/* The text of the box shown when help cannot be started (string 1008). */
-#define IDS_HELPFAILED 1008
+/* The text of the box shown when help cannot be started. */
 static char szHelpFailText[255];
 
 /* The "Password" value read when the dialog opens; non-empty: a password
@@ -30,14 +29,6 @@ static HWND hwndCheckLabel;
    kept across openings of the dialog, so a later Cancel or OK still tells
    help to quit. */
 static BOOL bHelpStarted = FALSE;
-
-#define IDC_OLDLABEL 100
-#define IDC_NEWLABEL 101
-#define IDC_CHECKLABEL 102
-#define IDC_OLDEDIT 104
-#define IDC_NEWEDIT 105
-#define IDC_CHECKEDIT 106
-#define IDC_HELPBUTTON 109
 
 /* The new-password and confirmation rows, enabled or disabled together. */
 static void EnableNewRows(BOOL enable) {

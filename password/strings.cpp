@@ -2,6 +2,7 @@
 // of the change-password dialog, loaded from the string table.
 #include "frame/frame.h"
 #include "password/password.h"
+#include "resources/resource.h"
 
 char szPWProtectedKey[22];
 char szIniFile[13];
@@ -22,11 +23,16 @@ void ShowWriteFailure(HWND hDlg, UINT idText, LPCSTR lpCaption) {
 }
 
 void LoadSaverStrings(void) {
-  LoadString(hMainInstance, 1000, szPWProtectedKey, sizeof(szPWProtectedKey));
-  LoadString(hMainInstance, 1001, szIniFile, sizeof(szIniFile));
-  LoadString(hMainInstance, 1002, szPasswordSection, sizeof(szPasswordSection));
-  LoadString(hMainInstance, 1003, szPasswordKey, sizeof(szPasswordKey));
-  LoadString(hMainInstance, 1004, szMismatchText, sizeof(szMismatchText));
-  LoadString(hMainInstance, 1005, szChangeCaption, sizeof(szChangeCaption));
-  LoadString(hMainInstance, 1006, szBadOldText, sizeof(szBadOldText));
+  LoadString(hMainInstance, IDS_PWPROTECTED, szPWProtectedKey,
+             sizeof(szPWProtectedKey));
+  LoadString(hMainInstance, IDS_INIFILE, szIniFile, sizeof(szIniFile));
+  LoadString(hMainInstance, IDS_PASSWORDSECTION, szPasswordSection,
+             sizeof(szPasswordSection));
+  LoadString(hMainInstance, IDS_PASSWORDKEY, szPasswordKey,
+             sizeof(szPasswordKey));
+  LoadString(hMainInstance, IDS_MISMATCH, szMismatchText,
+             sizeof(szMismatchText));
+  LoadString(hMainInstance, IDS_CHANGECAPTION, szChangeCaption,
+             sizeof(szChangeCaption));
+  LoadString(hMainInstance, IDS_BADOLD, szBadOldText, sizeof(szBadOldText));
 }

@@ -101,7 +101,7 @@ static BOOL ReadFileHead(LPCSTR lpszFile, PICTUREHEAD FAR* lpHead,
   BYTE abInfo[MAX_HEADER_SIZE];
   UINT cbInfo, i, cbEntry;
   BITMAPFILEHEADER bf;
-  BYTE abEntry[4];
+  BYTE abTable[256 * 4];
 
   memset(lpHead, 0, sizeof(*lpHead));
   *lplpszCause = HostFileError(lpszFile);
@@ -133,13 +133,14 @@ static BOOL ReadFileHead(LPCSTR lpszFile, PICTUREHEAD FAR* lpHead,
     lpHead->nColors = (WORD)(1u << lpHead->bi.biBitCount);
     if (lpHead->bi.biClrUsed != 0 && lpHead->bi.biClrUsed < lpHead->nColors)
       lpHead->nColors = (WORD)lpHead->bi.biClrUsed;
+    /* In one read; entries past the file's end stay black. */
+    memset(abTable, 0, sizeof(abTable));
     _llseek(hFile, FILE_HEADER_SIZE + (LONG)lpHead->bi.biSize, 0);
+    _lread(hFile, abTable, cbEntry * lpHead->nColors);
     for (i = 0; i < lpHead->nColors; i++) {
-      memset(abEntry, 0, sizeof(abEntry));
-      _lread(hFile, abEntry, cbEntry);
-      lpHead->aColors[i].rgbBlue = abEntry[0];
-      lpHead->aColors[i].rgbGreen = abEntry[1];
-      lpHead->aColors[i].rgbRed = abEntry[2];
+      lpHead->aColors[i].rgbBlue = abTable[cbEntry * i];
+      lpHead->aColors[i].rgbGreen = abTable[cbEntry * i + 1];
+      lpHead->aColors[i].rgbRed = abTable[cbEntry * i + 2];
       lpHead->aColors[i].rgbReserved = 0;
     }
   }

@@ -1,4 +1,4 @@
-// The process entry of quibdib. Headless unless the command shows a picture
+// The process entry of quibdib. Headless unless the command opens a window
 // on a display; each argument is quoted into the one command line that
 // WinMain reads, so file names with blanks stay whole.
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "quibdib/quibdib.h"
 
 namespace {
 
@@ -24,15 +25,17 @@ std::string Quoted(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool shows = argc > 1 && std::strcmp(argv[1], "show") == 0;
+  const COMMAND* command = argc > 1 ? FindCommand(argv[1]) : nullptr;
   const char* backend = std::getenv("QUIB_BACKEND");
-  // show of a file needs a display, as the saver does: unless a backend is
-  // named the platform chooses, and without a display answering it says so
-  // in the saver's line and ends with 1 before any window. A scripted run
-  // names the headless backend, where show draws once and leaves a
-  // snapshot. Every other command line, a wrong show among them, runs
-  // headless.
-  bool needs_display = shows && argc == 3;
+  // A command that opens a window (show of a file) needs a display, as the
+  // saver does: unless a backend is named the platform chooses, and without
+  // a display answering it says so in the saver's line and ends with 1
+  // before any window. A scripted run names the headless backend, where
+  // show draws once and leaves a snapshot. Every other command line, a
+  // wrong show among them, runs headless.
+  int given = argc - 2;
+  bool needs_display = command && command->fWindow &&
+                       given >= command->nMinArgs && given <= command->nMaxArgs;
   if (!needs_display && !(backend && *backend))
     setenv("QUIB_BACKEND", "headless", 1);
   std::vector<std::string> quoted;

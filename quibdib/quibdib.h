@@ -15,7 +15,9 @@
 
 extern HINSTANCE hQuibdibInstance;
 
-/* A command: its name, its usage line and the arguments it takes. */
+/* A command: its name, its usage line, the arguments it takes (the flag
+   it knows among them), whether it opens a window and so needs a display,
+   and its procedure. A command is added to the table in usage.cpp. */
 typedef int (*COMMANDPROC)(int nArgs, LPSTR FAR* lpArgs);
 typedef struct tagCOMMAND {
   LPCSTR lpszName;
@@ -23,6 +25,8 @@ typedef struct tagCOMMAND {
   LPCSTR lpszHelp;
   int nMinArgs;
   int nMaxArgs;
+  LPCSTR lpszFlag; /* the one "--" argument it takes, or NULL */
+  BOOL fWindow;
   COMMANDPROC lpfnRun;
 } COMMAND;
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "quibdib/quibdib.h"
+#include "quibdib/resource.h"
 
 #define IDD_PROGRESS "PROGRESS"
-#define IDC_PERCENT 102
 #define NO_ENTRY 0xFFFF
 
 static WNDPROC lpfnPercentProc; /* the static control's own procedure */
@@ -96,17 +96,11 @@ static void ChooseColours(WORD FAR* lpHist, RGBQUAD FAR* lpTable, WORD wColors,
                           LONG lPixels) {
   HWND hwndPercent;
 
-  wColorIndex = 0;
-  wCutCount = 0;
-  wCutTotal = 0;
-  hProgressDlg = NULL;
+  BeginMedianCut(0, NULL);
   MedianCut(lpHist, lpTable, 0, 31, 0, 31, 0, 31, wColors, lPixels);
 
-  wCutTotal = wCutCount;
-  wColorIndex = 0;
-  wCutCount = 0;
-  hProgressDlg =
-      CreateDialog(hQuibdibInstance, IDD_PROGRESS, NULL, (DLGPROC)PlainDlgProc);
+  BeginMedianCut(wCutCount, CreateDialog(hQuibdibInstance, IDD_PROGRESS, NULL,
+                                         (DLGPROC)PlainDlgProc));
   hwndPercent = hProgressDlg ? GetDlgItem(hProgressDlg, IDC_PERCENT) : NULL;
   if (hwndPercent) {
     lpfnPercentProc = LongToWndProc(SetWindowLong(

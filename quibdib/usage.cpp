@@ -5,23 +5,27 @@
 
 static const COMMAND aCommands[] = {
     {"info", "FILE", "the header of a BMP file, one name=value a line", 1, 1,
-     CmdInfo},
-    {"copy", "IN OUT", "read a BMP file and write it again", 2, 2, CmdCopy},
+     NULL, FALSE, CmdInfo},
+    {"copy", "IN OUT", "read a BMP file and write it again", 2, 2, NULL, FALSE,
+     CmdCopy},
     {"expand", "IN OUT", "a run-length encoded picture, uncompressed", 2, 2,
-     CmdExpand},
+     NULL, FALSE, CmdExpand},
     {"crop", "IN OUT X Y CX CY",
      "CX x CY pixels from column X, row Y (rows counted from the bottom), "
      "clipped to the picture",
-     6, 6, CmdCrop},
-    {"grey", "IN OUT", "the picture in grey levels", 2, 2, CmdGrey},
+     6, 6, NULL, FALSE, CmdCrop},
+    {"grey", "IN OUT", "the picture in grey levels", 2, 2, NULL, FALSE,
+     CmdGrey},
     {"convert", "IN OUT BITS [rgb|rle8|rle4]",
-     "through a device bitmap to BITS (1, 4, 8, 24) bits per pixel", 3, 4,
-     CmdConvert},
+     "through a device bitmap to BITS (1, 4, 8, 24) bits per pixel", 3, 4, NULL,
+     FALSE, CmdConvert},
     {"reduce", "IN OUT [COLORS] [--dither]",
      "the picture to 8 bits of at most COLORS colours (default 256)", 2, 4,
-     CmdReduce},
-    {"png", "IN OUT.png", "the picture as a PNG file", 2, 2, CmdPng},
-    {"show", "FILE", "the picture in a window; Escape ends", 1, 1, CmdShow},
+     "--dither", FALSE, CmdReduce},
+    {"png", "IN OUT.png", "the picture as a PNG file", 2, 2, NULL, FALSE,
+     CmdPng},
+    {"show", "FILE", "the picture in a window; Escape ends", 1, 1, NULL, TRUE,
+     CmdShow},
 };
 
 const COMMAND FAR* FindCommand(LPCSTR lpszName) {

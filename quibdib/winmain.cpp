@@ -37,14 +37,15 @@ int OperationFailed(LPCSTR lpszFile, LPCSTR lpszOperation, UINT nWarnings) {
   return FileFailed(lpszFile, szCause);
 }
 
-/* Arguments that begin with two dashes are flags; only reduce knows one. */
+/* Arguments that begin with two dashes are flags; a command knows at most
+   one. */
 static LPCSTR UnknownFlag(const COMMAND FAR* lpCommand, int nArgs,
                           LPSTR FAR* lpArgs) {
   int i;
 
   for (i = 0; i < nArgs; i++) {
     if (lpArgs[i][0] != '-' || lpArgs[i][1] != '-') continue;
-    if (lpCommand->lpfnRun == CmdReduce && lstrcmp(lpArgs[i], "--dither") == 0)
+    if (lpCommand->lpszFlag && lstrcmp(lpArgs[i], lpCommand->lpszFlag) == 0)
       continue;
     return lpArgs[i];
   }

@@ -2,17 +2,12 @@
 // set-password button, and the writing of the switches to control.ini.
 #include "frame/frame.h"
 #include "password/password.h"
+#include "resources/resource.h"
 #include "reveal/reveal.h"
-
-#define IDD_CHANGEPASSWORD 2000
-#define IDD_CONFIGURE 2003
-#define IDC_PROTECT 118
-#define IDC_SETPASSWORD 119
-#define IDC_SOUND 2010
 
 static const char szDisplayName[] = "Quib";
 
-static HWND hwndSetPassword; /* button 119, enabled while protection is on */
+static HWND hwndSetPassword; /* enabled while protection is on */
 static HWND hwndOkButton;
 
 int ShowSaverConfigDialog(HINSTANCE hInst) {

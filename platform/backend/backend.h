@@ -1,13 +1,15 @@
-// The seam to the host: one small interface, one implementation a file
-// (headless.cpp, sdl.cpp). Windows, drawing and dialogs are the platform's
-// own and the same on every backend; a backend only shows the screen, brings
-// input, plays sound and keeps the clock.
+// The seam to the host: one small interface, and the table of the backends
+// that implement it (backends.cpp; the headless one in headless.cpp, SDL's
+// in sdl.cpp and the sdl_*.cpp beside it). Windows, drawing and dialogs are the
+// platform's own and the same on every backend; a backend only shows the
+// screen, brings input, plays sound and keeps the clock.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -106,8 +108,20 @@ class Backend {
   virtual void TopWindowsChanged(const std::vector<TopWindow>& /*windows*/) {}
 };
 
-std::unique_ptr<Backend> MakeHeadlessBackend(const RuntimeOptions& options);
-// nullptr when no display answers.
-std::unique_ptr<Backend> MakeSdlBackend(const RuntimeOptions& options);
+// A backend the platform can run on (the table is in backends.cpp).
+struct BackendEntry {
+  const char* name;  // as QUIB_BACKEND names it
+  // The backend on this host; nullptr when the host cannot carry it.
+  std::unique_ptr<Backend> (*make)(const RuntimeOptions& options);
+  // Taken only when named, or when no other starts: a run that named no
+  // backend and gets this one has no display.
+  bool named_only;
+};
+
+// Every backend, in the order tried when none is named; the last one
+// starts on every host.
+std::span<const BackendEntry> Backends();
+// The backend called `name`, nullptr for none.
+const BackendEntry* FindBackend(std::string_view name);
 
 }  // namespace plat

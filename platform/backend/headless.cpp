@@ -21,6 +21,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/trace.h"
+#include "core/words.h"
 #include "win.h"
 
 namespace plat {
@@ -64,34 +65,13 @@ bool ValidUtf8(std::string_view s) {
   return true;
 }
 
+// A decimal of at most 9 characters, a minus sign among them.
 bool ParseInt(std::string_view s, long& out) {
-  if (s.empty() || s.size() > 9) return false;
-  size_t i = 0;
-  bool neg = false;
-  if (s[0] == '-') {
-    neg = true;
-    i = 1;
-    if (s.size() == 1) return false;
-  }
-  long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < '0' || s[i] > '9') return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  out = neg ? -v : v;
+  bool negative = !s.empty() && s[0] == '-';
+  uint64_t v = 0;
+  if (!ParseUnsigned(s.substr(negative), 9 - negative, v)) return false;
+  out = negative ? -static_cast<long>(v) : static_cast<long>(v);
   return true;
-}
-
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> w;
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    size_t b = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-    if (i > b) w.push_back(s.substr(b, i - b));
-  }
-  return w;
 }
 
 struct KeyName {
@@ -228,114 +208,180 @@ bool SafeSnapName(const std::string& f, std::string& why) {
   return true;
 }
 
+// One command line of a script: its number, its command (lower case), what
+// follows the command and the words of that.
+struct ScriptLine {
+  int number = 0;
+  std::string command;
+  std::string_view rest;
+  std::vector<std::string_view> args;
+};
+
+Step StepOf(const ScriptLine& l, Op op = Op::kInput) {
+  Step st;
+  st.op = op;
+  st.line = l.number;
+  return st;
+}
+
+bool Refuse(std::string& why, std::string text) {
+  why = std::move(text);
+  return false;
+}
+
+// type TEXT: one press a character, shifted for capitals.
+bool ParseType(const ScriptLine& l, std::vector<Step>& steps, std::string&) {
+  std::string ansi =
+      ValidUtf8(l.rest) ? cp1252::FromUtf8(l.rest) : std::string(l.rest);
+  for (char c8 : ansi) {
+    auto c = static_cast<uint8_t>(c8);
+    Step st = StepOf(l);
+    std::vector<uint16_t> mods;
+    uint16_t vk = 0;
+    if (c >= 'a' && c <= 'z') {
+      vk = static_cast<uint16_t>(c - 32);
+    } else if (c >= 'A' && c <= 'Z') {
+      vk = c;
+      mods.push_back(VK_SHIFT);
+    } else if (c >= '0' && c <= '9') {
+      vk = c;
+    } else if (c == ' ') {
+      vk = VK_SPACE;
+    }
+    Press(st.events, mods, vk, c);
+    steps.push_back(std::move(st));
+  }
+  return true;
+}
+
+bool ParseWait(const ScriptLine& l, std::vector<Step>& steps,
+               std::string& why) {
+  long ms = 0;
+  if (l.args.size() != 1 || !ParseInt(l.args[0], ms) || ms < 0)
+    return Refuse(why, "wait needs one count of milliseconds");
+  Step st = StepOf(l, Op::kWait);
+  st.ms = static_cast<uint32_t>(ms);
+  steps.push_back(std::move(st));
+  return true;
+}
+
+bool ParseMove(const ScriptLine& l, std::vector<Step>& steps,
+               std::string& why) {
+  long x = 0, y = 0;
+  if (l.args.size() != 2 || !ParseInt(l.args[0], x) || !ParseInt(l.args[1], y))
+    return Refuse(why, "move needs X and Y");
+  InputEvent e;
+  e.kind = InputKind::MouseMove;
+  e.x = static_cast<int>(x);
+  e.y = static_cast<int>(y);
+  Step st = StepOf(l);
+  st.events.push_back(e);
+  steps.push_back(std::move(st));
+  return true;
+}
+
+// down, up and click: the button's press, release or both, at the pointer.
+bool ParseButtonCommand(const ScriptLine& l, std::vector<Step>& steps,
+                        std::string& why) {
+  MouseButton b;
+  if (l.args.size() != 1 || !ParseButton(l.args[0], b))
+    return Refuse(why, l.command + " needs left, right or middle");
+  InputEvent e;
+  e.button = b;
+  e.x = e.y = -1;  // at the pointer
+  Step st = StepOf(l);
+  if (l.command != "up") {
+    e.kind = InputKind::ButtonDown;
+    st.events.push_back(e);
+  }
+  if (l.command != "down") {
+    e.kind = InputKind::ButtonUp;
+    st.events.push_back(e);
+  }
+  steps.push_back(std::move(st));
+  return true;
+}
+
+bool ParseKeyCommand(const ScriptLine& l, std::vector<Step>& steps,
+                     std::string& why) {
+  if (l.args.size() != 1) return Refuse(why, "key needs one key name");
+  Step st = StepOf(l);
+  if (!ParseKey(l.args[0], st.events, why)) return false;
+  steps.push_back(std::move(st));
+  return true;
+}
+
+bool ParseSnap(const ScriptLine& l, std::vector<Step>& steps,
+               std::string& why) {
+  std::string file(l.rest);
+  while (!file.empty() && (file.back() == ' ' || file.back() == '\t'))
+    file.pop_back();
+  if (file.empty()) return Refuse(why, "snap needs a file name");
+  if (!SafeSnapName(file, why)) return false;
+  Step st = StepOf(l, Op::kSnap);
+  st.file = file;
+  steps.push_back(std::move(st));
+  return true;
+}
+
+// The script's commands. A command that takes text has the whole rest of
+// its line; the others may end in a comment.
+struct ScriptCommand {
+  const char* name;
+  bool (*parse)(const ScriptLine& line, std::vector<Step>& steps,
+                std::string& why);
+  bool takes_text;
+};
+
+constexpr ScriptCommand kCommands[] = {
+    {"type", ParseType, true},         {"wait", ParseWait, false},
+    {"move", ParseMove, false},        {"down", ParseButtonCommand, false},
+    {"up", ParseButtonCommand, false}, {"click", ParseButtonCommand, false},
+    {"key", ParseKeyCommand, false},   {"snap", ParseSnap, false},
+};
+
+// One line with its command (blanks before it already gone) into steps.
+bool ParseLine(std::string_view text, int number, std::vector<Step>& steps,
+               std::string& why) {
+  ScriptLine l;
+  l.number = number;
+  size_t sp = text.find_first_of(" \t");
+  l.command = Lower(text.substr(0, sp));
+  l.rest =
+      sp == std::string_view::npos ? std::string_view() : text.substr(sp + 1);
+  for (const ScriptCommand& c : kCommands) {
+    if (l.command != c.name) continue;
+    if (!c.takes_text) {
+      if (size_t hash = l.rest.find(" #"); hash != std::string_view::npos)
+        l.rest = l.rest.substr(0, hash);
+      if (size_t hash = l.rest.find("\t#"); hash != std::string_view::npos)
+        l.rest = l.rest.substr(0, hash);
+    }
+    l.args = Words(l.rest);
+    return c.parse(l, steps, why);
+  }
+  return Refuse(why, "unknown command '" + l.command + "'");
+}
+
 // Parses script text into steps; false names the first bad line.
 bool Parse(std::string_view text, std::vector<Step>& out, std::string& error) {
   std::vector<Step> steps;
-  int line_no = 0;
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string_view::npos) nl = text.size();
+  int number = 0;
+  for (size_t pos = 0; pos <= text.size();) {
+    size_t nl = std::min(text.find('\n', pos), text.size());
     std::string_view line = text.substr(pos, nl - pos);
     pos = nl + 1;
-    ++line_no;
+    ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') {
-      if (nl == text.size()) break;
-      continue;
-    }
+    if (first == std::string_view::npos || line[first] == '#') continue;
     line = line.substr(first);
-    size_t sp = line.find_first_of(" \t");
-    std::string cmd = Lower(line.substr(0, sp));
-    std::string_view rest =
-        sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
-    auto fail = [&](const std::string& why) {
-      error = "line " + std::to_string(line_no) + ": " + why + ": \"" +
+    std::string why;
+    if (!ParseLine(line, number, steps, why)) {
+      error = "line " + std::to_string(number) + ": " + why + ": \"" +
               std::string(line) + "\"";
       return false;
-    };
-    if (cmd == "type") {
-      std::string ansi =
-          ValidUtf8(rest) ? cp1252::FromUtf8(rest) : std::string(rest);
-      for (char c8 : ansi) {
-        auto c = static_cast<uint8_t>(c8);
-        Step st;
-        st.line = line_no;
-        std::vector<uint16_t> mods;
-        uint16_t vk = 0;
-        if (c >= 'a' && c <= 'z') {
-          vk = static_cast<uint16_t>(c - 32);
-        } else if (c >= 'A' && c <= 'Z') {
-          vk = c;
-          mods.push_back(VK_SHIFT);
-        } else if (c >= '0' && c <= '9') {
-          vk = c;
-        } else if (c == ' ') {
-          vk = VK_SPACE;
-        }
-        Press(st.events, mods, vk, c);
-        steps.push_back(std::move(st));
-      }
-      if (nl == text.size()) break;
-      continue;
     }
-    // Other commands may end in a comment.
-    if (size_t hash = rest.find(" #"); hash != std::string_view::npos)
-      rest = rest.substr(0, hash);
-    if (size_t hash = rest.find("\t#"); hash != std::string_view::npos)
-      rest = rest.substr(0, hash);
-    std::vector<std::string_view> args = Words(rest);
-    Step st;
-    st.line = line_no;
-    if (cmd == "wait") {
-      long ms = 0;
-      if (args.size() != 1 || !ParseInt(args[0], ms) || ms < 0)
-        return fail("wait needs one count of milliseconds");
-      st.op = Op::kWait;
-      st.ms = static_cast<uint32_t>(ms);
-    } else if (cmd == "move") {
-      long x = 0, y = 0;
-      if (args.size() != 2 || !ParseInt(args[0], x) || !ParseInt(args[1], y))
-        return fail("move needs X and Y");
-      InputEvent e;
-      e.kind = InputKind::MouseMove;
-      e.x = static_cast<int>(x);
-      e.y = static_cast<int>(y);
-      st.events.push_back(e);
-    } else if (cmd == "down" || cmd == "up" || cmd == "click") {
-      MouseButton b;
-      if (args.size() != 1 || !ParseButton(args[0], b))
-        return fail(cmd + " needs left, right or middle");
-      InputEvent e;
-      e.button = b;
-      e.x = e.y = -1;  // at the pointer
-      if (cmd != "up") {
-        e.kind = InputKind::ButtonDown;
-        st.events.push_back(e);
-      }
-      if (cmd != "down") {
-        e.kind = InputKind::ButtonUp;
-        st.events.push_back(e);
-      }
-    } else if (cmd == "key") {
-      std::string why;
-      if (args.size() != 1) return fail("key needs one key name");
-      if (!ParseKey(args[0], st.events, why)) return fail(why);
-    } else if (cmd == "snap") {
-      std::string file(rest);
-      while (!file.empty() && (file.back() == ' ' || file.back() == '\t'))
-        file.pop_back();
-      if (file.empty()) return fail("snap needs a file name");
-      std::string why;
-      if (!SafeSnapName(file, why)) return fail(why);
-      st.op = Op::kSnap;
-      st.file = file;
-    } else {
-      return fail("unknown command '" + cmd + "'");
-    }
-    steps.push_back(std::move(st));
-    if (nl == text.size()) break;
   }
   for (auto& s : steps) out.push_back(std::move(s));
   return true;

@@ -10,12 +10,14 @@
 #include "backend/backend.h"
 #include "screen.h"
 #include "trace.h"
+#include "words.h"
 
 namespace plat {
 namespace {
 
 RuntimeOptions g_options;
 std::unique_ptr<Backend> g_backend;
+const BackendEntry* g_chosen = nullptr;  // g_backend's entry
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -42,13 +44,12 @@ void Unreadable(const char* name, const std::string& value,
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
   std::string v = Env(name);
   if (v.empty()) return fallback;
-  bool digits = v.size() <= 9;
-  for (char c : v) digits = digits && c >= '0' && c <= '9';
-  if (!digits) {
+  uint64_t n = 0;
+  if (!ParseUnsigned(v, 9, n)) {
     Unreadable(name, v, "a number of milliseconds");
     return fallback;
   }
-  return static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 10));
+  return static_cast<uint32_t>(n);
 }
 
 }  // namespace
@@ -56,8 +57,11 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
 RuntimeOptions OptionsFromEnvironment() {
   RuntimeOptions o;
   o.backend = Env("QUIB_BACKEND");
-  if (!o.backend.empty() && o.backend != "sdl" && o.backend != "headless") {
-    Unreadable("QUIB_BACKEND", o.backend, "sdl or headless");
+  if (!o.backend.empty() && !FindBackend(o.backend)) {
+    std::string names;
+    for (const BackendEntry& b : Backends())
+      names += (names.empty() ? "" : " or ") + std::string(b.name);
+    Unreadable("QUIB_BACKEND", o.backend, names.c_str());
     o.backend.clear();  // chosen as when unset
   }
   std::string screen = Env("QUIB_SCREEN");
@@ -95,8 +99,19 @@ void StartRuntime(const RuntimeOptions& options) {
   g_options = options;
   g_backend.reset();
   TheScreen().Resize(g_options.screen_width, g_options.screen_height);
-  if (g_options.backend != "headless") g_backend = MakeSdlBackend(g_options);
-  if (!g_backend) g_backend = MakeHeadlessBackend(g_options);
+  g_chosen = nullptr;
+  for (const BackendEntry& b : Backends()) {
+    bool asked =
+        g_options.backend.empty() ? !b.named_only : g_options.backend == b.name;
+    if (asked && (g_backend = b.make(g_options))) {
+      g_chosen = &b;
+      break;
+    }
+  }
+  if (!g_backend) {
+    g_chosen = &Backends().back();
+    g_backend = g_chosen->make(g_options);
+  }
   kernel::Start(g_options);
   gdi::Start(g_options);
   user::Start(g_options);
@@ -112,6 +127,8 @@ void StopRuntime() {
 const RuntimeOptions& Options() { return g_options; }
 
 Backend& TheBackend() { return *g_backend; }
+
+const BackendEntry& ChosenBackend() { return *g_chosen; }
 
 uint32_t NowMs() { return g_backend ? g_backend->Now() : 0; }
 

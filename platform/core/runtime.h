@@ -9,9 +9,10 @@
 namespace plat {
 
 class Backend;
+struct BackendEntry;
 
 struct RuntimeOptions {
-  std::string backend;  // "headless", "sdl" or "" (sdl when a display answers)
+  std::string backend;  // a name of Backends(), or "" (the first that starts)
   int screen_width = 640, screen_height = 480;
   bool screen_given = false;  // QUIB_SCREEN was set
   bool saver_mode = false;    // the command line asks for the saver
@@ -41,6 +42,8 @@ void StartRuntime(const RuntimeOptions& options);
 void StopRuntime();
 const RuntimeOptions& Options();
 Backend& TheBackend();
+// The entry of the backend that StartRuntime chose.
+const BackendEntry& ChosenBackend();
 
 // Platform time in milliseconds.
 uint32_t NowMs();

@@ -1,6 +1,7 @@
 #include "screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat {
 namespace {
@@ -27,7 +28,12 @@ void Screen::Resize(int width, int height) {
   width_ = width;
   height_ = height;
   primary_ = {0, 0, width, height};
-  pixels_.assign(static_cast<size_t>(width) * height, 0);
+  // The same size again (a platform started anew): cleared in place.
+  const size_t n = static_cast<size_t>(width) * height;
+  if (pixels_.size() == n)
+    std::memset(pixels_.data(), 0, n * sizeof pixels_[0]);
+  else
+    pixels_.assign(n, 0);
   dirty_.clear();
   changed_.clear();
   MarkDirty({0, 0, width, height});

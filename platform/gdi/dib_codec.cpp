@@ -7,6 +7,7 @@
 
 #include "core/cpu.h"
 #include "gdi/rle.h"
+#include "gdi/surface.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -392,7 +393,7 @@ bool PixelSource::Expand() {
   if (!RunLength() || !plane_.empty()) return true;
   const uint64_t pixels =
       uint64_t{static_cast<uint32_t>(format_.width)} * rows_;
-  if (pixels > kMaxDecodedPixels) return false;
+  if (pixels > kMaxDecodedPixels || !PixelsAllowed(pixels)) return false;
   plane_.assign(static_cast<size_t>(pixels), 0);
   marks_.assign(static_cast<size_t>(pixels), 0);
   rle::Window w{0,

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "core/cp1252.h"
+#include "gdi/surface.h"
 
 namespace plat::gdi::font {
 namespace {
@@ -141,11 +142,15 @@ class FreeTypeSized final : public Sized {
       FT_Set_Transform(face_, &shear, nullptr);
     }
     // The average over the letters, as dialog base units are measured.
+    // Advances only: the glyphs are rendered when first drawn.
     int sum = 0, widest = 0;
-    for (int c = 'A'; c <= 'Z'; ++c) sum += Advance(static_cast<uint8_t>(c));
-    for (int c = 'a'; c <= 'z'; ++c) sum += Advance(static_cast<uint8_t>(c));
-    for (int c = 0x20; c < 0x100; ++c)
-      widest = std::max(widest, Advance(static_cast<uint8_t>(c)));
+    std::array<int, 256> advance{};
+    for (int c = 0x20; c < 0x100; ++c) {
+      advance[c] = LoadAdvance(static_cast<uint8_t>(c));
+      widest = std::max(widest, advance[c]);
+    }
+    for (int c = 'A'; c <= 'Z'; ++c) sum += advance[c];
+    for (int c = 'a'; c <= 'z'; ++c) sum += advance[c];
     m_.ave_char_width = (sum + 26) / 52;
     m_.max_char_width = widest;
   }
@@ -160,15 +165,27 @@ class FreeTypeSized final : public Sized {
   }
 
  private:
+  // The face's glyph of a code page 1252 byte: control bytes and the code
+  // page's holes show the missing-glyph box.
+  FT_UInt IndexOf(uint8_t ch) const {
+    char32_t cp = cp1252::ToUnicode(ch);
+    return (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+               ? 0
+               : FT_Get_Char_Index(face_, cp);
+  }
+
+  // The advance of a glyph, loaded but not rendered.
+  int LoadAdvance(uint8_t ch) {
+    if (FT_Load_Glyph(face_, IndexOf(ch),
+                      FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
+      return 0;
+    return static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+  }
+
   Glyph Load(uint8_t ch) {
     Glyph g;
-    char32_t cp = cp1252::ToUnicode(ch);
-    // Control bytes and the code page's holes show the missing-glyph box.
-    FT_UInt index = (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
-                        ? 0
-                        : FT_Get_Char_Index(face_, cp);
-    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) !=
-        0)
+    if (FT_Load_Glyph(face_, IndexOf(ch),
+                      FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0)
       return g;
     FT_GlyphSlot slot = face_->glyph;
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
@@ -302,6 +319,12 @@ Coverage Render(Sized& font, std::string_view text) {
   out.baseline = m.ascent;
   if (out.width <= 0 || out.height <= 0) {
     out.width = std::max(out.width, 0);
+    return out;
+  }
+  // Over a test's pixel limit the line is not drawn, as without memory.
+  if (!PixelsAllowed(uint64_t{static_cast<uint32_t>(out.width)} *
+                     static_cast<uint32_t>(out.height))) {
+    out.height = 0;
     return out;
   }
   out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);

@@ -82,9 +82,6 @@ HGDIOBJ SwapTyped(H& typed, HGDIOBJ obj) {
 
 }  // namespace
 
-std::span<const PALETTEENTRY> DefaultPaletteEntries() {
-  return kDefaultEntries;
-}
 std::span<const uint32_t> SixteenColors() { return kSixteen; }
 
 const std::vector<uint32_t>& SystemColors() {

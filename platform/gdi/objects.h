@@ -83,9 +83,7 @@ std::unique_ptr<BitmapRecord> MakeBitmap(
     int width, int height, int planes, int bits_pixel,
     FirstPixels first = FirstPixels::kZero);
 
-// The standard colour tables: the 20 static colours of DEFAULT_PALETTE,
-// the 16 colours of 4-plane bitmaps, black and white of 1-bit bitmaps.
-std::span<const PALETTEENTRY> DefaultPaletteEntries();
+// The 16 colours of 4-plane bitmaps.
 std::span<const uint32_t> SixteenColors();
 
 }  // namespace plat::gdi

@@ -12,7 +12,19 @@ namespace {
 // more; the bound keeps a huge request from exhausting the host).
 constexpr size_t kMaxSurfaceBytes = size_t{512} << 20;
 
+uint64_t g_pixel_limit = 0;  // testing::LimitPixels; 0: none
+
 }  // namespace
+
+namespace testing {
+
+void LimitPixels(uint64_t pixels) { g_pixel_limit = pixels; }
+
+}  // namespace testing
+
+bool PixelsAllowed(uint64_t pixels) {
+  return g_pixel_limit == 0 || pixels <= g_pixel_limit;
+}
 
 int FormatBits(PixelFormat f) {
   switch (f) {
@@ -50,6 +62,9 @@ bool Surface::Reserve(PixelFormat f, int width, int height, bool clear) {
   stride_ = 0;
   format_ = f;
   if (width <= 0 || height <= 0) return false;
+  if (!PixelsAllowed(uint64_t{static_cast<uint32_t>(width)} *
+                     static_cast<uint32_t>(height)))
+    return false;
   size_t row = PaddedRowBytes(f, width);
   if (row == 0 || static_cast<size_t>(height) > kMaxSurfaceBytes / row)
     return false;

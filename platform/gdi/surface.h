@@ -49,6 +49,11 @@ int FormatBits(PixelFormat f);
 // Bytes of a row of `width` pixels, padded to 32 bits (DIB rows).
 size_t PaddedRowBytes(PixelFormat f, int width);
 
+// False when a buffer of `pixels` pixels sized by a caller's picture (a
+// bitmap, a decoded picture, a rendered line of text) is over the limit a
+// test set (testing::LimitPixels).
+bool PixelsAllowed(uint64_t pixels);
+
 // A rectangle of pixels in one storage format. Either owns its pixels
 // (Allocate) or views someone else's (View: the screen, a locked DIB).
 class Surface {

@@ -9,6 +9,9 @@ struct Shown {
   bool underline;
 };
 
+// The text without its prefix marks: "&x" shows x underlined (the last such
+// mark wins, as the platform underlines one character), "&&" shows one "&",
+// a lone "&" at the end shows nothing.
 std::vector<Shown> ShownChars(std::string_view in, bool no_prefix) {
   std::vector<Shown> out;
   out.reserve(in.size());
@@ -84,18 +87,6 @@ void Wrap(const std::vector<Shown>& s, size_t b, size_t e, int width,
 }
 
 }  // namespace
-
-std::string StripPrefix(std::string_view in, int* underline) {
-  std::vector<Shown> s = ShownChars(in, false);
-  std::string out;
-  int u = -1;
-  for (const Shown& c : s) {
-    if (c.underline) u = static_cast<int>(out.size());
-    out += c.c;
-  }
-  if (underline) *underline = u;
-  return out;
-}
 
 std::vector<Line> Layout(std::string_view text, const LayoutOptions& options,
                          const AdvanceFn& advance) {

@@ -30,12 +30,6 @@ struct LayoutOptions {
 // Pixel width of one character (code page 1252 byte).
 using AdvanceFn = std::function<int(uint8_t)>;
 
-// Removes the prefix marks: "&x" shows x underlined (the last such mark
-// wins, as the platform underlines one character), "&&" shows one "&",
-// a lone "&" at the end shows nothing. `underline` gets the position of
-// the underlined character in the result, or -1.
-std::string StripPrefix(std::string_view in, int* underline);
-
 // The lines of `text`. Line ends are CR LF, LF or CR alone. Word wrap
 // breaks after blanks and never inside a word: a word wider than the line
 // stands alone on its line. Blanks where a line is broken are not drawn.

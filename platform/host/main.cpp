@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "backend/backend.h"
@@ -46,8 +45,7 @@ int Run(const std::string& cmdline, const Launch* launch) {
   StartRuntime(options);
   // Unless a backend was asked for, a run without a display is a mistake:
   // scripted runs name the headless backend.
-  if (options.backend.empty() &&
-      std::strcmp(TheBackend().Name(), "headless") == 0) {
+  if (options.backend.empty() && ChosenBackend().named_only) {
     std::fprintf(stderr,
                  "quib: no display: set DISPLAY, or QUIB_BACKEND=headless for "
                  "a scripted run\n");

@@ -7,23 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/words.h"
 #include "kernel/text.h"
 #include "win.h"
 
 namespace plat {
 namespace {
-
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    if (i > start) words.push_back(line.substr(start, i - start));
-  }
-  return words;
-}
 
 bool Is(std::string_view word, std::string_view form) {
   return kernel::AnsiCompareNoCase(word, form) == 0;
@@ -36,17 +25,9 @@ bool WindowNumber(std::string_view text, uint32_t& out) {
     base = 16;
     text.remove_prefix(2);
   }
-  if (text.empty() || text.size() > 10) return false;
   uint64_t v = 0;
-  for (char c : text) {
-    int d = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                   : 99;
-    if (d >= base) return false;
-    v = v * base + d;
-  }
-  if (v == 0 || v > UINT32_MAX) return false;
+  if (!ParseUnsigned(text, 10, v, base) || v == 0 || v > UINT32_MAX)
+    return false;
   out = static_cast<uint32_t>(v);
   return true;
 }

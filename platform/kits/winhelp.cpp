@@ -11,6 +11,7 @@
 //
 // The viewer shows the topic without taking the activation, so the keys
 // keep going to the dialog that asked for help.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 
 #include "core/cp1252.h"
 #include "core/trace.h"
+#include "core/words.h"
 #include "kernel/resources.h"
 #include "win.h"
 
@@ -112,15 +114,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 bool ParseTopicLine(std::string_view line, unsigned long& context,
                     std::string_view& title) {
   if (line.empty() || line[0] != '@') return false;
-  size_t i = 1;
-  unsigned long n = 0;
-  size_t digits = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 10) {
-    n = n * 10 + static_cast<unsigned long>(line[i] - '0');
-    ++i;
-    ++digits;
-  }
-  if (digits == 0 || n > 0xFFFFFFFFul) return false;
+  size_t i = std::min(line.find_first_not_of("0123456789", 1), line.size());
+  uint64_t n = 0;
+  if (!plat::ParseUnsigned(line.substr(1, i - 1), 10, n) || n > 0xFFFFFFFFul)
+    return false;
   if (i < line.size() && line[i] != ' ' && line[i] != '\t') return false;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   context = n;

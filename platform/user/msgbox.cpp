@@ -8,6 +8,7 @@
 
 #include "core/trace.h"
 #include "user/dialog_internal.h"
+#include "user/testing.h"
 
 namespace plat::dialogs {
 namespace {
@@ -29,6 +30,8 @@ struct BoxInfo {
 // open ones by window.
 std::vector<BoxInfo*> g_opening;
 std::unordered_map<uint16_t, BoxInfo*> g_open;
+
+bool g_answer_at_once = false;  // testing::AnswerMessageBoxes
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
   switch (type & 0x0F) {
@@ -120,6 +123,12 @@ int TextWidth(HDC dc, const char* s) {
 
 }  // namespace plat::dialogs
 
+namespace plat::user::testing {
+
+void AnswerMessageBoxes(bool on) { dialogs::g_answer_at_once = on; }
+
+}  // namespace plat::user::testing
+
 using namespace plat::dialogs;
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
@@ -140,6 +149,10 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   info.ok_only = info.buttons.size() == 1;
   size_t def = std::min<size_t>((type >> 8) & 0x0F, info.buttons.size() - 1);
   info.default_id = info.buttons[def].id;
+  if (g_answer_at_once) {
+    plat::trace::Line("messagebox-end").Num("result", info.default_id);
+    return info.default_id;
+  }
   if (LPCSTR icon = IconNameOf(type)) info.icon = LoadIcon(HINSTANCE(), icon);
 
   // Measure with the system font.

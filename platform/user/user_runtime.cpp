@@ -2,6 +2,7 @@
 #include "backend/backend.h"
 #include "core/runtime.h"
 #include "user/dialog_internal.h"
+#include "user/testing.h"
 #include "user/user_internal.h"
 
 namespace plat::user {
@@ -12,6 +13,7 @@ void Start(const RuntimeOptions& options) {
   StartQueue(options.tick_ms);
   ResetInput();
   dialogs::Start();
+  testing::AnswerMessageBoxes(false);
 }
 
 void Stop() {

@@ -179,7 +179,7 @@ TEST_F(DialogTest, EnterPressesTheDefaultButton) {
 
 TEST_F(DialogTest, SetDefIdMovesTheHeavyBorder) {
   auto style = [&](int id) {
-    return GetWindowLong(Item(id), GWL_STYLE) & 0x0F;
+    return GetWindowLong(Item(id), GWL_STYLE) & BS_TYPEMASK;
   };
   Run(100, {{"",
              [&] {

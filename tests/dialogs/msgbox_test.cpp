@@ -5,6 +5,7 @@
 
 #include "core/cp1252.h"
 #include "dialog_support.h"
+#include "user/testing.h"
 
 namespace {
 
@@ -325,6 +326,20 @@ TEST_F(DialogTest, MessageFilterHookSwallowsF1InsideTheDialog) {
   EXPECT_GT(g_codes_seen, 0);
   EXPECT_EQ(g_edit_f1, 0);  // the field never saw the F1 key
   EXPECT_EQ(g_edit_keys, 2);
+}
+
+// A test may have each box answered at once: its default button, its two
+// trace lines, no window made.
+TEST_F(DialogTest, BoxesAnsweredAtOnceMakeNoWindow) {
+  plat::user::testing::AnswerMessageBoxes(true);
+  long windows = plat::CountLive().windows;
+  EXPECT_EQ(MessageBox(HWND(), "Frage?", "Quib", MB_YESNO | MB_DEFBUTTON2),
+            IDNO);
+  EXPECT_EQ(MessageBox(HWND(), "Fehler", "Quib", MB_OK | MB_ICONHAND), IDOK);
+  EXPECT_EQ(plat::CountLive().windows, windows);
+  EXPECT_NE(Trace().find("messagebox-end result=7\n"), std::string::npos)
+      << Trace();
+  plat::user::testing::AnswerMessageBoxes(false);
 }
 
 }  // namespace

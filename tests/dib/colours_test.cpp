@@ -208,6 +208,21 @@ TEST_F(ColoursTest, GreyRowsArePaddedToWords) {
   EXPECT_EQ(plat::CountLive().Total(), 0);
 }
 
+// Rows of no pixels need no walk, however many the header declares: the
+// result is the header and the grey table, at once.
+TEST_F(ColoursTest, ZeroWidthOfBillionsOfRowsIsJustTheHeader) {
+  Dib d = TrueColour(0, 1, [](LONG, LONG) { return 0u; });
+  d.bi.biHeight = static_cast<LONG>(0xAD000000u);
+  HGLOBAL src = Pack(d);
+  HGLOBAL grey = DIB24to8(src, TRUE);
+  ASSERT_TRUE(grey);
+  std::vector<BYTE> out = Bytes(grey);
+  EXPECT_EQ(out.size(), 1064u);
+  EXPECT_EQ(Header(out).biSizeImage, 0u);
+  GlobalFree(grey);
+  GlobalFree(src);
+}
+
 // A 24-bit DIB with a colour table has its pixels after that table.
 TEST_F(ColoursTest, TrueColourBitsFollowItsTable) {
   Dib d = TrueColour(2, 1, [](LONG x, LONG) { return x ? 0xFFFFFFu : 0u; });
@@ -357,10 +372,7 @@ struct Cut {
   // One run over the whole cube, the module variables set up first.
   void Run(WORD nColors, WORD total = 0, HWND dlg = HWND()) {
     colours.assign(colours.size(), RGBQUAD{0xAA, 0xAA, 0xAA, 0x5A});
-    wColorIndex = 0;
-    wCutCount = 0;
-    wCutTotal = total;
-    hProgressDlg = dlg;
+    BeginMedianCut(total, dlg);
     MedianCut(hist.data(), colours.data(), 0, 31, 0, 31, 0, 31, nColors,
               pixels);
   }
@@ -446,9 +458,7 @@ TEST_F(ColoursTest, OnePixelBoxCutsBelowItself) {
   Cut cut;
   cut.Put(4, 4, 4, 1);
   WORD lo = 2, hi = 6;
-  wColorIndex = 0;
-  wCutCount = 0;
-  wCutTotal = 0;
+  BeginMedianCut(0, HWND());
   MedianCut(cut.hist.data(), cut.colours.data(), lo, hi, lo, hi, lo, hi, 4, 1);
   EXPECT_EQ(cut.Made(), std::vector<DWORD>{Rgb(32, 32, 32)});
   EXPECT_EQ(wCutCount, 5) << "4, then two times 2 and 1 with an empty part";
@@ -471,9 +481,7 @@ TEST_F(ColoursTest, CutAxisTieOrder) {
     far[c.axis] = c.axis == 0 ? c.dr : c.axis == 1 ? c.dg : c.db;
     cut.Put(0, 0, 0, 10);
     cut.Put(far[0], far[1], far[2], 10);
-    wColorIndex = 0;
-    wCutCount = 0;
-    wCutTotal = 0;
+    BeginMedianCut(0, HWND());
     MedianCut(cut.hist.data(), cut.colours.data(), 0, WORD(c.dr), 0, WORD(c.dg),
               0, WORD(c.db), 2, cut.pixels);
     EXPECT_EQ(cut.Made(),
@@ -587,8 +595,7 @@ TEST_F(ColoursTest, TooManyPixelsEndInTheSingleCellReport) {
 TEST_F(ColoursTest, TooFewPixelsKeepTheMeanInItsBox) {
   Cut cut;
   cut.Put(20, 20, 20, 100);
-  wColorIndex = 0;
-  wCutTotal = 0;
+  BeginMedianCut(0, HWND());
   MedianCut(cut.hist.data(), cut.colours.data(), 16, 24, 18, 31, 0, 31, 1, 10);
   EXPECT_EQ(cut.Made(), std::vector<DWORD>{Rgb(192, 248, 248)});
 }
@@ -605,9 +612,7 @@ TEST_F(ColoursTest, NoColourWantedOrBoxOutsideTheCube) {
                      {"inverted", 20, 10, 8}};
   for (const Case& c : cases) {
     Cut cut = Photo(32, 32);
-    wColorIndex = 0;
-    wCutCount = 0;
-    wCutTotal = 0;
+    BeginMedianCut(0, HWND());
     MedianCut(cut.hist.data(), cut.colours.data(), c.rmin, c.rmax, 0, 31, 0, 31,
               c.nColors, cut.pixels);
     EXPECT_EQ(wColorIndex, 0) << c.what;

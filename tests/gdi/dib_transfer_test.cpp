@@ -874,4 +874,27 @@ TEST_F(DibTransfer, BmpSuiteDecodedOrRefused) {
   EXPECT_GT(refused, 10);
 }
 
+// A test's pixel limit refuses bitmaps and decoded pictures above it, as a
+// host without the memory would, and nothing at or below it.
+TEST_F(GdiTest, PixelLimitRefusesLargerBitmapsAndDecodedPictures) {
+  plat::gdi::testing::LimitPixels(1000);
+  HBITMAP fits = CreateBitmap(40, 25, 1, 8, nullptr);
+  EXPECT_TRUE(fits);
+  EXPECT_FALSE(CreateBitmap(41, 25, 1, 8, nullptr));
+  // Run-length bits of 100 x 100: only the end of the picture.
+  PackedDib rle = MakeDib(100, 100, 8, {0xFF0000}, {0, 1}, BI_RLE8);
+  EXPECT_EQ(SetDIBitsToDevice(screen_, 0, 0, 100, 100, 0, 0, 0, 100, rle.bits(),
+                              rle.info(), DIB_RGB_COLORS),
+            0);
+  plat::gdi::testing::LimitPixels(0);
+  EXPECT_EQ(SetDIBitsToDevice(screen_, 0, 0, 100, 100, 0, 0, 0, 100, rle.bits(),
+                              rle.info(), DIB_RGB_COLORS),
+            100);
+  HBITMAP large = CreateBitmap(41, 25, 1, 8, nullptr);
+  EXPECT_TRUE(large);
+  DeleteObject(HGDIOBJ(large));
+  DeleteObject(HGDIOBJ(fits));
+  FreeDib(rle);
+}
+
 }  // namespace

@@ -78,6 +78,7 @@
 #define BS_AUTORADIOBUTTON 0x09L
 #define BS_OWNERDRAW 0x0BL
 #define BS_LEFTTEXT 0x20L
+#define BS_TYPEMASK 0x0FL /* the kind of button among the style bits */
 
 #define SS_LEFT 0x00L
 #define SS_CENTER 0x01L
@@ -92,6 +93,7 @@
 #define SS_SIMPLE 0x0BL
 #define SS_LEFTNOWORDWRAP 0x0CL
 #define SS_NOPREFIX 0x80L
+#define SS_TYPEMASK 0x0FL /* the kind of static control (all fit 4 bits) */
 
 /* ---- dialog command ids ---- */
 #define IDOK 1

@@ -103,7 +103,7 @@ BOOL CALLBACK Check(HWND dlg, UINT msg, WPARAM, LPARAM) {
     GetClassName(c, cls, sizeof cls);
     // An icon takes the icon's size.
     bool icon = lstrcmpi(cls, "STATIC") == 0 &&
-                (GetWindowLong(c, GWL_STYLE) & 0x0F) == SS_ICON;
+                (GetWindowLong(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON;
     if (!icon) {
       EXPECT_EQ(r.right, left + MulDiv(it.cx, cx, 4));
       EXPECT_EQ(r.bottom, top + MulDiv(it.cy, cy, 8));

@@ -67,7 +67,7 @@ std::vector<Found> Measure(HWND dlg, const std::string& name) {
     Need need{w, tm.tmHeight};
     std::string where = name + ": \"" + text + "\"";
     if (cls == "BUTTON") {
-      switch (style & 0x0F) {
+      switch (style & BS_TYPEMASK) {
         case BS_PUSHBUTTON:
         case BS_DEFPUSHBUTTON:
           // Inside the frame, its shadow and the focus dots.
@@ -83,7 +83,7 @@ std::vector<Found> Measure(HWND dlg, const std::string& name) {
           break;
       }
     } else if (cls == "STATIC") {
-      if ((style & 0x0F) == SS_ICON) continue;
+      if ((style & SS_TYPEMASK) == SS_ICON) continue;
       RECT calc{0, 0, cr.right, 0};
       UINT fmt = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS;
       if (style & SS_NOPREFIX) fmt |= DT_NOPREFIX;
