@@ -12,11 +12,6 @@ constexpr size_t kMaxDirtyRects = 8;
 // this bound; beyond it they join the dirty ones.
 constexpr size_t kMaxChangedRects = 4096;
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top),
-          std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 Screen& TheScreen() {

@@ -7,15 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace plat {
+#include "core/rect.h"
 
-struct PixelRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  long long Area() const {
-    return Empty() ? 0 : 1LL * (right - left) * (bottom - top);
-  }
-};
+namespace plat {
 
 class Screen {
  public:

@@ -46,10 +46,6 @@ constexpr COLORREF XrgbToRef(uint32_t x) {
 }
 constexpr COLORREF kClrInvalid = 0xFFFFFFFF;
 
-inline PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top),
-          std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
 inline PixelRect Bounds(const Surface& s) {
   return {0, 0, s.Width(), s.Height()};
 }

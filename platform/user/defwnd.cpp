@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <map>
 
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
@@ -10,9 +10,6 @@ namespace {
 constexpr UINT kDefaultItems[] = {SC_RESTORE,  SC_MOVE,     SC_SIZE,
                                   SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE,
                                   SC_TASKLIST};
-
-std::map<uint16_t, HWND> g_menus;  // system menu handle -> its window
-uint16_t g_next_menu = 0x100;
 
 void EnsureMenu(Window& w) {
   if (!w.sysmenu.empty()) return;
@@ -31,8 +28,9 @@ SysMenuItem* FindItem(Window& w, UINT id, UINT flags) {
 }
 
 Window* MenuWindow(HMENU menu) {
-  auto it = g_menus.find(menu.value);
-  return it == g_menus.end() ? nullptr : Get(it->second);
+  if (!Running()) return nullptr;
+  auto it = State().menus.find(menu.value);
+  return it == State().menus.end() ? nullptr : Get(it->second);
 }
 
 // Fills the client area with the class brush; (COLOR_xxx + 1) means the
@@ -40,7 +38,7 @@ Window* MenuWindow(HMENU menu) {
 LRESULT EraseBackground(Window& w, HDC dc) {
   HBRUSH brush = w.cls->background;
   if (!brush || !dc) return 0;
-  Rect c = ClientScreenRect(w);
+  PixelRect c = ClientScreenRect(w);
   RECT r = ToRECT({0, 0, c.right - c.left, c.bottom - c.top});
   if (brush.value <= COLOR_BTNHIGHLIGHT + 1) {
     HBRUSH sys = ::CreateSolidBrush(GetSysColor(brush.value - 1));
@@ -51,21 +49,6 @@ LRESULT EraseBackground(Window& w, HDC dc) {
   }
   ::FillRect(dc, &r, brush);
   return 1;
-}
-
-LRESULT HitTest(Window& w, int x, int y) {
-  Rect wr = ScreenRect(w);
-  if (!wr.Contains(x, y)) return HTNOWHERE;
-  Rect c = ClientScreenRect(w);
-  if (c.Contains(x, y)) return HTCLIENT;
-  if ((w.style & WS_CAPTION) == WS_CAPTION && y < c.top && x >= c.left &&
-      x < c.right) {
-    if ((w.style & WS_SYSMENU) &&
-        x < c.left + GetSystemMetrics(SM_CYCAPTION) - 2)
-      return HTSYSMENU;
-    return HTCAPTION;
-  }
-  return HTBORDER;
 }
 
 // Next or previous top-level window that can be active.
@@ -87,6 +70,82 @@ void SwitchWindow(HWND from, bool previous) {
   ActivateWindow(target, WA_ACTIVE);
 }
 
+LRESULT DefMouseActivate(Window& w, WPARAM wParam, LPARAM lParam) {
+  if (w.style & WS_CHILD) {
+    LRESULT r = SendMessage(w.parent, WM_MOUSEACTIVATE, wParam, lParam);
+    if (r) return r;
+  }
+  return MA_ACTIVATE;
+}
+
+// The parent may set the cursor first; in the client area the class cursor
+// shows, a click where nothing is beeps.
+LRESULT DefSetCursor(Window& w, WPARAM wParam, LPARAM lParam) {
+  if (w.style & WS_CHILD) {
+    if (SendMessage(w.parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  }
+  int hit = static_cast<int16_t>(LOWORD(lParam));
+  if (hit == HTERROR) {
+    UINT m = HIWORD(lParam);
+    if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN)
+      MessageBeep(0);
+    return FALSE;
+  }
+  if (hit == HTCLIENT) {
+    SetCursor(w.cls->cursor);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Alt+F4 closes the top-level window; Alt+Tab and Alt+Esc switch windows.
+void DefSysKeyDown(HWND hwnd, WPARAM vk, LPARAM lParam) {
+  bool alt = (lParam & (1L << 29)) != 0;
+  if (!alt) return;
+  HWND top = TopLevelOf(hwnd);
+  Window* tw = Get(top);
+  if (!tw) return;
+  if (vk == VK_F4) {
+    if (SysCommandEnabled(*tw, SC_CLOSE))
+      SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  } else if (vk == VK_TAB || vk == VK_ESCAPE) {
+    SendMessage(top, WM_SYSCOMMAND,
+                GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW, 0);
+  }
+}
+
+void DefNcLButtonDown(Window& w, WPARAM hit, LPARAM lParam) {
+  if (!IsTopLevel(w)) return;
+  if (hit == HTCAPTION)
+    SendMessage(w.hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+  else if (hit == HTSYSMENU && (w.style & WS_SYSMENU))
+    SendMessage(w.hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+}
+
+void DefSysCommand(Window& w, WPARAM wParam, LPARAM lParam) {
+  HWND hwnd = w.hwnd;
+  switch (wParam & 0xFFF0) {
+    case SC_CLOSE:
+      SendMessage(hwnd, WM_CLOSE, 0, 0);
+      return;
+    case SC_MOVE:
+      if (IsTopLevel(w)) MoveLoop(hwnd, (wParam & 0x000F) == HTCAPTION);
+      return;
+    case SC_MOUSEMENU:
+      if (IsTopLevel(w)) TrackSystemMenu(hwnd, false);
+      return;
+    case SC_KEYMENU:
+      if (IsTopLevel(w) && lParam == ' ') TrackSystemMenu(hwnd, true);
+      return;
+    case SC_NEXTWINDOW:
+      SwitchWindow(hwnd, false);
+      return;
+    case SC_PREVWINDOW:
+      SwitchWindow(hwnd, true);
+      return;
+  }
+}
+
 }  // namespace
 
 bool SysCommandEnabled(const Window& cw, UINT id) {
@@ -98,12 +157,7 @@ bool SysCommandEnabled(const Window& cw, UINT id) {
 }
 
 void ForgetMenus(HWND hwnd) {
-  std::erase_if(g_menus, [&](const auto& p) { return p.second == hwnd; });
-}
-
-void ResetMenus() {
-  g_menus.clear();
-  g_next_menu = 0x100;
+  std::erase_if(State().menus, [&](const auto& p) { return p.second == hwnd; });
 }
 
 }  // namespace plat::user
@@ -143,57 +197,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && IsTopLevel(*w)) SetFocus(hwnd);
       return 0;
     case WM_MOUSEACTIVATE:
-      if (w->style & WS_CHILD) {
-        LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
-        if (r) return r;
-      }
-      return MA_ACTIVATE;
+      return DefMouseActivate(*w, wParam, lParam);
     case WM_NCHITTEST:
-      return HitTest(*w, static_cast<int16_t>(LOWORD(lParam)),
-                     static_cast<int16_t>(HIWORD(lParam)));
-    case WM_SETCURSOR: {
-      if (w->style & WS_CHILD) {
-        if (SendMessage(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-      }
-      int hit = static_cast<int16_t>(LOWORD(lParam));
-      if (hit == HTERROR) {
-        UINT m = HIWORD(lParam);
-        if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN)
-          MessageBeep(0);
-        return FALSE;
-      }
-      if (hit == HTCLIENT) {
-        SetCursor(w->cls->cursor);
-        return TRUE;
-      }
-      return FALSE;
-    }
-    case WM_SYSKEYDOWN: {
-      bool alt = (lParam & (1L << 29)) != 0;
-      if (!alt) return 0;
-      HWND top = TopLevelOf(hwnd);
-      Window* tw = Get(top);
-      if (!tw) return 0;
-      if (wParam == VK_F4) {
-        if (SysCommandEnabled(*tw, SC_CLOSE))
-          SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-      } else if (wParam == VK_TAB) {
-        SendMessage(top, WM_SYSCOMMAND,
-                    GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
-                    0);
-      } else if (wParam == VK_ESCAPE) {
-        SendMessage(top, WM_SYSCOMMAND,
-                    GetKeyState(VK_SHIFT) < 0 ? SC_PREVWINDOW : SC_NEXTWINDOW,
-                    0);
-      }
+      return NonClientHitTest(*w, static_cast<int16_t>(LOWORD(lParam)),
+                              static_cast<int16_t>(HIWORD(lParam)));
+    case WM_SETCURSOR:
+      return DefSetCursor(*w, wParam, lParam);
+    case WM_SYSKEYDOWN:
+      DefSysKeyDown(hwnd, wParam, lParam);
       return 0;
-    }
     case WM_NCLBUTTONDOWN:
-      if (!IsTopLevel(*w)) return 0;
-      if (wParam == HTCAPTION)
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
-      if (wParam == HTSYSMENU && (w->style & WS_SYSMENU))
-        SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU | HTSYSMENU, lParam);
+      DefNcLButtonDown(*w, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTSYSMENU && IsTopLevel(*w) &&
@@ -206,26 +220,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SendMessage(TopLevelOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, ' ');
       return 0;
     case WM_SYSCOMMAND:
-      switch (wParam & 0xFFF0) {
-        case SC_CLOSE:
-          SendMessage(hwnd, WM_CLOSE, 0, 0);
-          return 0;
-        case SC_MOVE:
-          if (IsTopLevel(*w)) MoveLoop(hwnd, (wParam & 0x000F) == HTCAPTION);
-          return 0;
-        case SC_MOUSEMENU:
-          if (IsTopLevel(*w)) TrackSystemMenu(hwnd, false);
-          return 0;
-        case SC_KEYMENU:
-          if (IsTopLevel(*w) && lParam == ' ') TrackSystemMenu(hwnd, true);
-          return 0;
-        case SC_NEXTWINDOW:
-          SwitchWindow(hwnd, false);
-          return 0;
-        case SC_PREVWINDOW:
-          SwitchWindow(hwnd, true);
-          return 0;
-      }
+      DefSysCommand(*w, wParam, lParam);
       return 0;
     case WM_CTLCOLOR:
       ::SetTextColor(HDC(wParam), GetSysColor(COLOR_WINDOWTEXT));
@@ -256,8 +251,8 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
   }
   EnsureMenu(*w);
   if (!w->sysmenu_handle) {
-    w->sysmenu_handle = HMENU(g_next_menu++);
-    g_menus[w->sysmenu_handle.value] = hwnd;
+    w->sysmenu_handle = HMENU(State().next_menu++);
+    State().menus[w->sysmenu_handle.value] = hwnd;
   }
   return w->sysmenu_handle;
 }

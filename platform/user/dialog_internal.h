@@ -3,6 +3,8 @@
 // Built on the public API of win.h only.
 #pragma once
 
+#include <span>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,14 +14,17 @@
 
 namespace plat::dialogs {
 
-// Registers the dialog class and the control classes "STATIC", "BUTTON"
-// and "EDIT" (global classes). Safe to call again: a class that is already
-// registered stays as it is. Called by the dialog manager before it creates
-// a dialog or a message box.
+// Start registers the dialog class and the built-in control classes;
+// Stop forgets what the kits kept of the dialogs.
 void Start();
-// Forgets all dialog state (a fresh platform).
 void Stop();
+// Registers those classes. Safe to call again: a class that is already
+// registered stays as it is. Called before a dialog or a message box is
+// created.
 void EnsureClasses();
+
+// The kind of a static in its style (SS_LEFT ... SS_LEFTNOWORDWRAP).
+inline constexpr DWORD kStaticKindMask = 0x0F;
 
 // The class name of dialog windows.
 inline constexpr const char* kDialogClass = "#32770";
@@ -70,7 +75,16 @@ HWND TopLevelOf(HWND hwnd);
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-void ForgetControls();
+
+// A built-in control class (global): its name, procedure, class style and
+// cursor (controls/builtin.cpp).
+struct BuiltinControl {
+  const char* name;
+  WNDPROC proc;
+  UINT style;
+  LPCSTR cursor;
+};
+std::span<const BuiltinControl> BuiltinControls();
 
 // Sends WM_COMMAND in the platform's layout: wParam the id, lParam
 // MAKELONG(control, code).

@@ -150,7 +150,8 @@ bool Mnemonic(HWND dlg, char ch) {
     UINT code = DlgCode(c);
     if (!(code & (DLGC_STATIC | DLGC_BUTTON))) continue;
     LONG st = Style(c);
-    if ((code & DLGC_STATIC) && ((st & SS_NOPREFIX) || (st & 0x0F) == SS_ICON))
+    if ((code & DLGC_STATIC) &&
+        ((st & SS_NOPREFIX) || (st & kStaticKindMask) == SS_ICON))
       continue;
     char text[256];
     GetWindowText(c, text, sizeof text);

@@ -7,36 +7,16 @@
 #include "backend/backend.h"
 #include "core/runtime.h"
 #include "core/trace.h"
-#include "user/user_internal.h"
+#include "user/user_state.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
 namespace {
 
-State g_state;
-
-// Keys as the host holds them now (the state the next input message gets).
-uint8_t g_async[256] = {};
-
-struct LastClick {
-  HWND hwnd;
-  UINT message = 0;
-  uint32_t time = 0;
-  int x = 0, y = 0;
-  bool was_double = false;
-} g_last_click;
-
-// The window under the pointer and its rectangle, as of the last change of
-// the layout.
-struct Beneath {
-  HWND hwnd;
-  Rect rect;
-} g_beneath;
-
-bool Down(int vk) { return (g_state.keys[vk & 0xFF] & 0x80) != 0; }
+bool Down(int vk) { return (S().keys[vk & 0xFF] & 0x80) != 0; }
 
 void UpdatePointer() {
-  bool visible = g_state.cursor_count >= 0 && g_state.cursor;
+  bool visible = S().cursor_count >= 0 && S().cursor;
   TheBackend().ShowPointer(visible);
 }
 
@@ -108,8 +88,8 @@ HWND NextActive(HWND gone) {
 }
 
 void SetAppActive(bool on) {
-  if (g_state.app_active == on) return;
-  g_state.app_active = on;
+  if (S().app_active == on) return;
+  S().app_active = on;
   std::vector<HWND> all = TopLevel();
   for (HWND h : all)
     if (Get(h)) Call(h, WM_ACTIVATEAPP, on ? TRUE : FALSE, 0);
@@ -127,8 +107,8 @@ HWND CommandTarget(HWND h) {
 // The host gives the keyboard to another program, or back: every frame
 // is drawn again as it now looks.
 void SetHostFocus(bool on) {
-  if (g_state.host_focus == on) return;
-  g_state.host_focus = on;
+  if (S().host_focus == on) return;
+  S().host_focus = on;
   for (HWND h : TopLevel())
     if (Window* w = Get(h)) DrawFrame(*w);
 }
@@ -140,7 +120,7 @@ void DoActivate(HWND hwnd, int how, bool may_refuse) {
   struct Tell {
     ~Tell() { NotifyTopLevel(); }
   } tell;
-  HWND old = g_state.active;
+  HWND old = S().active;
   if (old == hwnd) {
     if (hwnd) RaiseTopLevel(hwnd);
     return;
@@ -150,12 +130,12 @@ void DoActivate(HWND hwnd, int how, bool may_refuse) {
     if (!ok && may_refuse && Get(old) && !ow->destroying) return;
     if (Get(old)) Call(old, WM_ACTIVATE, WA_INACTIVE, MAKELONG(hwnd.value, 0));
   }
-  g_state.active = hwnd;
+  S().active = hwnd;
   Window* w = Get(hwnd);
   if (!w) {
-    g_state.active = HWND();
+    S().active = HWND();
     SetAppActive(false);
-    HWND f = g_state.focus;
+    HWND f = S().focus;
     if (f && old && InSubtree(old, f)) SetFocus(HWND());
     return;
   }
@@ -172,25 +152,21 @@ void DoActivate(HWND hwnd, int how, bool may_refuse) {
   if (!Get(hwnd)) return;
   Call(hwnd, WM_ACTIVATE, static_cast<WPARAM>(how), MAKELONG(old.value, 0));
   // The focus does not stay in a window that is no longer active.
-  HWND f = g_state.focus;
-  if (f && g_state.active == hwnd && !InSubtree(hwnd, f)) SetFocus(HWND());
+  HWND f = S().focus;
+  if (f && S().active == hwnd && !InSubtree(hwnd, f)) SetFocus(HWND());
 }
 
 }  // namespace
 
-State& S() { return g_state; }
+InputState& S() { return State().input; }
 
-void ResetInput() {
-  g_state = State{};
-  std::fill(std::begin(g_async), std::end(g_async), 0);
-  g_last_click = LastClick{};
-  g_beneath = Beneath{};
-  g_state.cursor_x = TheScreen().Width() / 2;
-  g_state.cursor_y = TheScreen().Height() / 2;
+void StartInput() {
+  S().cursor_x = TheScreen().Width() / 2;
+  S().cursor_y = TheScreen().Height() / 2;
 }
 
 void SetKeyDown(int vk, bool down) {
-  uint8_t& k = g_state.keys[vk & 0xFF];
+  uint8_t& k = S().keys[vk & 0xFF];
   if (down) {
     if (!(k & 0x80)) k ^= 0x01;  // each press toggles
     k |= 0x80;
@@ -210,20 +186,19 @@ void ActivateWindow(HWND hwnd, int how, bool hidden_too) {
 }
 
 void WindowGone(HWND hwnd) {
-  if (g_state.capture && InSubtree(hwnd, g_state.capture))
-    g_state.capture = HWND();
-  if (g_state.focus && InSubtree(hwnd, g_state.focus)) {
+  if (S().capture && InSubtree(hwnd, S().capture)) S().capture = HWND();
+  if (S().focus && InSubtree(hwnd, S().focus)) {
     Window* w = Get(hwnd);
     HWND parent = w && (w->style & WS_CHILD) ? w->parent : HWND();
     Window* p = Get(parent);
     if (p && !p->destroying) {
       SetFocus(parent);
-    } else if (g_state.active != hwnd) {
+    } else if (S().active != hwnd) {
       SetFocus(HWND());
     }
   }
-  if (g_state.active == hwnd) DoActivate(NextActive(hwnd), WA_ACTIVE, false);
-  if (g_state.focus && InSubtree(hwnd, g_state.focus)) g_state.focus = HWND();
+  if (S().active == hwnd) DoActivate(NextActive(hwnd), WA_ACTIVE, false);
+  if (S().focus && InSubtree(hwnd, S().focus)) S().focus = HWND();
   for (HWND h : TopLevel()) {
     Window* o = Get(h);
     if (o && o->last_active_popup == hwnd) o->last_active_popup = HWND();
@@ -240,113 +215,120 @@ void QueuePointerMove(int x, int y) {
 }
 
 void PointerLayoutChanged() {
-  HWND h = WindowAt(g_state.cursor_x, g_state.cursor_y);
+  HWND h = WindowAt(S().cursor_x, S().cursor_y);
   Window* w = Get(h);
-  Rect r = w ? ScreenRect(*w) : Rect{};
-  const Rect& o = g_beneath.rect;
-  if (h == g_beneath.hwnd && r.left == o.left && r.top == o.top &&
+  PixelRect r = w ? ScreenRect(*w) : PixelRect{};
+  const PixelRect& o = State().beneath.rect;
+  if (h == State().beneath.hwnd && r.left == o.left && r.top == o.top &&
       r.right == o.right && r.bottom == o.bottom)
     return;
-  g_beneath = {h, r};
+  State().beneath = {h, r};
   // As if the pointer had moved: the window now under it hears where it is.
-  if (w) QueuePointerMove(g_state.cursor_x, g_state.cursor_y);
+  if (w) QueuePointerMove(S().cursor_x, S().cursor_y);
 }
 
-bool RouteInput(QueuedInput& in) {
-  MSG& m = in.msg;
-  if (in.key) {
-    // System keys that never reach a window: Ctrl+Esc opens the task list.
-    bool up = (m.lParam & 0x80000000) != 0;
-    if (m.wParam == VK_ESCAPE && (g_state.keys[VK_CONTROL] & 0x80) && !up &&
-        !(m.lParam & (1L << 29))) {
-      if (HWND to = CommandTarget(g_state.active))
-        PostMessage(to, WM_SYSCOMMAND, SC_TASKLIST, 0);
-      return false;
-    }
-    HWND target = g_state.focus;
-    if (!target) {
-      // With no focus the active window gets keys as system keys.
-      target = g_state.active;
-      if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
-      if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
-    }
-    if (!Get(target) || InputBlocked(target)) return false;
-    m.hwnd = target;
-    return true;
+namespace {
+
+bool RouteKey(MSG& m) {
+  // System keys that never reach a window: Ctrl+Esc opens the task list.
+  bool up = (m.lParam & 0x80000000) != 0;
+  if (m.wParam == VK_ESCAPE && (S().keys[VK_CONTROL] & 0x80) && !up &&
+      !(m.lParam & (1L << 29))) {
+    if (HWND to = CommandTarget(S().active))
+      PostMessage(to, WM_SYSCOMMAND, SC_TASKLIST, 0);
+    return false;
   }
-  // Mouse messages: the capture, else the window under the pointer.
+  HWND target = S().focus;
+  if (!target) {
+    // With no focus the active window gets keys as system keys.
+    target = S().active;
+    if (m.message == WM_KEYDOWN) m.message = WM_SYSKEYDOWN;
+    if (m.message == WM_KEYUP) m.message = WM_SYSKEYUP;
+  }
+  if (!Get(target) || InputBlocked(target)) return false;
+  m.hwnd = target;
+  return true;
+}
+
+// The window under the pointer, asked where the pointer is (`hit`), for
+// its cursor and, on a press, whether it activates; null when the message
+// is dropped on the way.
+HWND PointedWindow(MSG& m, int vk, int& hit) {
+  int sx = m.pt.x, sy = m.pt.y;
+  HWND target = WindowAt(sx, sy);
+  if (!Get(target)) {
+    if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+    return HWND();
+  }
+  if (InputBlocked(target)) {
+    // A disabled window: its popup comes forward, the click is lost.
+    Call(target, WM_SETCURSOR, target.value,
+         MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
+    if (IsButtonDown(m.message)) {
+      HWND popup = GetLastActivePopup(TopLevelOf(target));
+      if (popup && popup != target) ActivateWindow(popup, WA_CLICKACTIVE);
+      MessageBeep(0);
+    }
+    if (vk) SetKeyDown(vk, IsButtonDown(m.message));
+    return HWND();
+  }
+  hit = static_cast<int16_t>(
+      Call(target, WM_NCHITTEST, 0,
+           MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy))));
+  if (!Get(target)) return HWND();
+  Call(target, WM_SETCURSOR, target.value,
+       MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+  if (!Get(target)) return HWND();
+  if (!IsButtonDown(m.message)) return target;
+  HWND top = TopLevelOf(target);
+  if (top == S().active) return target;
+  LRESULT ma =
+      Call(target, WM_MOUSEACTIVATE, top.value,
+           MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
+  if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
+    ActivateWindow(top, WA_CLICKACTIVE);
+  if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
+    SetKeyDown(vk, true);
+    return HWND();
+  }
+  return Get(target) ? target : HWND();
+}
+
+// A press soon after the last one on the same window, close by, becomes a
+// double-click for classes that ask for them (the frame always does).
+void MarkDoubleClick(const Window& w, MSG& m, int hit) {
+  int sx = m.pt.x, sy = m.pt.y;
+  LastClick& last = State().last_click;
+  bool dbl = ((w.cls->style & CS_DBLCLKS) || hit != HTCLIENT) &&
+             last.hwnd == w.hwnd && last.message == m.message &&
+             !last.was_double && m.time - last.time <= kDoubleClickMs &&
+             std::abs(sx - last.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+             std::abs(sy - last.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  last = {w.hwnd, m.message, m.time, sx, sy, dbl};
+  if (dbl) m.message = static_cast<UINT>(m.message + 2);
+}
+
+// Mouse messages: the capture, else the window under the pointer.
+bool RouteMouse(MSG& m) {
   int sx = m.pt.x, sy = m.pt.y;
   int vk = ButtonVk(m.message);
-  HWND target = g_state.capture;
+  HWND target = S().capture;
   int hit = HTCLIENT;
   if (Get(target) && InputBlocked(target)) {
     // A capture inside a disabled window takes nothing.
     if (vk) SetKeyDown(vk, IsButtonDown(m.message));
     return false;
   }
-  if (!Get(target)) {
-    target = WindowAt(sx, sy);
-    Window* w = Get(target);
-    if (!w) {
-      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
-      return false;
-    }
-    if (InputBlocked(target)) {
-      // A disabled window: its popup comes forward, the click is lost.
-      Call(target, WM_SETCURSOR, target.value,
-           MAKELONG(static_cast<WORD>(HTERROR), static_cast<WORD>(m.message)));
-      if (IsButtonDown(m.message)) {
-        HWND popup = GetLastActivePopup(TopLevelOf(target));
-        if (popup && popup != target) ActivateWindow(popup, WA_CLICKACTIVE);
-        MessageBeep(0);
-      }
-      if (vk) SetKeyDown(vk, IsButtonDown(m.message));
-      return false;
-    }
-    hit = static_cast<int16_t>(
-        Call(target, WM_NCHITTEST, 0,
-             MAKELONG(static_cast<WORD>(sx), static_cast<WORD>(sy))));
-    if (!Get(target)) return false;
-    Call(target, WM_SETCURSOR, target.value,
-         MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
-    if (!Get(target)) return false;
-    if (IsButtonDown(m.message)) {
-      HWND top = TopLevelOf(target);
-      if (top != g_state.active) {
-        LRESULT ma = Call(
-            target, WM_MOUSEACTIVATE, top.value,
-            MAKELONG(static_cast<WORD>(hit), static_cast<WORD>(m.message)));
-        if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT)
-          ActivateWindow(top, WA_CLICKACTIVE);
-        if (ma == MA_ACTIVATEANDEAT || ma == MA_NOACTIVATEANDEAT) {
-          SetKeyDown(vk, true);
-          return false;
-        }
-        if (!Get(target)) return false;
-      }
-    }
-  }
+  if (!Get(target)) target = PointedWindow(m, vk, hit);
   Window* w = Get(target);
   if (!w) return false;
   if (vk) SetKeyDown(vk, IsButtonDown(m.message));
   // The answers on the way (activation above all) may have disabled it.
   if (InputBlocked(target)) return false;
-  // Double-clicks, for classes that ask for them.
-  if (IsButtonDown(m.message)) {
-    bool dbl =
-        // The frame takes double-clicks whatever the class asks for.
-        ((w->cls->style & CS_DBLCLKS) || hit != HTCLIENT) &&
-        g_last_click.hwnd == target && g_last_click.message == m.message &&
-        !g_last_click.was_double &&
-        m.time - g_last_click.time <= kDoubleClickMs &&
-        std::abs(sx - g_last_click.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
-        std::abs(sy - g_last_click.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
-    g_last_click = {target, m.message, m.time, sx, sy, dbl};
-    if (dbl) m.message = static_cast<UINT>(m.message + 2);
-  }
+  if (IsButtonDown(m.message)) MarkDoubleClick(*w, m, hit);
   m.hwnd = target;
   if (hit == HTCLIENT) {
-    Rect c = ClientScreenRect(*w);
+    PixelRect c = ClientScreenRect(*w);
     m.lParam =
         MAKELONG(static_cast<WORD>(sx - c.left), static_cast<WORD>(sy - c.top));
     m.wParam = MouseKeys();
@@ -358,6 +340,12 @@ bool RouteInput(QueuedInput& in) {
   return true;
 }
 
+}  // namespace
+
+bool RouteInput(QueuedInput& in) {
+  return in.key ? RouteKey(in.msg) : RouteMouse(in.msg);
+}
+
 }  // namespace plat::user
 
 using namespace plat;
@@ -365,107 +353,127 @@ using namespace plat::user;
 
 namespace plat {
 
-void DeliverInput(const InputEvent& e) {
+namespace {
+
+void DeliverKey(const InputEvent& e) {
   QueuedInput in;
   MSG& m = in.msg;
   m.time = NowMs();
-  State& s = S();
+  uint8_t* async = State().async;
+  bool down = e.kind == InputKind::KeyDown;
+  int vk = e.vk & 0xFF;
+  bool was = (async[vk] & 0x80) != 0;
+  if (down) {
+    async[vk] |= 0x80;
+  } else {
+    async[vk] &= static_cast<uint8_t>(~0x80);
+  }
+  bool alt = (async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
+  // Alt with Ctrl is no system key: it is how AltGr arrives, and the
+  // characters it types belong to the focus as WM_CHAR.
+  bool ctrl = (async[VK_CONTROL] & 0x80) != 0;
+  bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
+  m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
+                   : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  m.wParam = static_cast<WPARAM>(vk);
+  DWORD lp = 1;
+  if (alt && vk != VK_MENU) lp |= 1u << 29;
+  if (vk == VK_MENU && down) lp |= 1u << 29;
+  if (down && was) lp |= 1u << 30;
+  if (!down) lp |= 3u << 30;
+  m.lParam = static_cast<LPARAM>(lp);
+  m.pt.x = static_cast<int16_t>(S().cursor_x);
+  m.pt.y = static_cast<int16_t>(S().cursor_y);
+  in.key = true;
+  in.ch = down ? e.ch : 0;
+  QueueInput(in);
+}
+
+void DeliverMouse(const InputEvent& e) {
+  QueuedInput in;
+  MSG& m = in.msg;
+  m.time = NowMs();
+  InputState& s = S();
+  s.cursor_x = std::clamp(e.x, 0, std::max(TheScreen().Width() - 1, 0));
+  s.cursor_y = std::clamp(e.y, 0, std::max(TheScreen().Height() - 1, 0));
+  m.pt.x = static_cast<int16_t>(s.cursor_x);
+  m.pt.y = static_cast<int16_t>(s.cursor_y);
+  if (e.kind == InputKind::MouseMove) {
+    m.message = WM_MOUSEMOVE;
+  } else {
+    bool down = e.kind == InputKind::ButtonDown;
+    UINT base = e.button == MouseButton::Left    ? WM_LBUTTONDOWN
+                : e.button == MouseButton::Right ? WM_RBUTTONDOWN
+                                                 : WM_MBUTTONDOWN;
+    m.message = down ? base : base + 1;
+  }
+  QueueInput(in);
+}
+
+// Whom a request of the host is for: the active window, else the topmost.
+HWND RequestTarget() {
+  HWND target = S().active;
+  if (!target && !TopLevel().empty()) target = TopLevel().front();
+  return target;
+}
+
+// A window manager moved or sized a host window: the window follows.
+void HostMoved(const InputEvent& e) {
+  HWND h(e.window);
+  Window* w = Get(h);
+  if (!w || (w->style & WS_CHILD) || w->destroying) return;
+  PixelRect r = ScreenRect(*w);
+  if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
+      r.bottom - r.top == e.height)
+    return;
+  {
+    trace::Line line("host-moved");
+    line.Num("hwnd", h.value);
+    TraceRect(line, {e.x, e.y, e.x + e.width, e.y + e.height});
+  }
+  SetWindowPos(h, HWND(), e.x, e.y, e.width, e.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+void DeliverInput(const InputEvent& e) {
+  if (!Running()) return;
   switch (e.kind) {
     case InputKind::KeyDown:
-    case InputKind::KeyUp: {
-      bool down = e.kind == InputKind::KeyDown;
-      int vk = e.vk & 0xFF;
-      bool was = (g_async[vk] & 0x80) != 0;
-      if (down) {
-        g_async[vk] |= 0x80;
-      } else {
-        g_async[vk] &= static_cast<uint8_t>(~0x80);
-      }
-      bool alt = (g_async[VK_MENU] & 0x80) != 0 || (vk == VK_MENU && !down);
-      // Alt with Ctrl is no system key: it is how AltGr arrives, and the
-      // characters it types belong to the focus as WM_CHAR.
-      bool ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
-      bool sys = ((alt || vk == VK_MENU) && !ctrl) || vk == VK_F10;
-      m.message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN)
-                       : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      m.wParam = static_cast<WPARAM>(vk);
-      DWORD lp = 1;
-      if (alt && vk != VK_MENU) lp |= 1u << 29;
-      if (vk == VK_MENU && down) lp |= 1u << 29;
-      if (down && was) lp |= 1u << 30;
-      if (!down) lp |= 3u << 30;
-      m.lParam = static_cast<LPARAM>(lp);
-      m.pt.x = static_cast<int16_t>(s.cursor_x);
-      m.pt.y = static_cast<int16_t>(s.cursor_y);
-      in.key = true;
-      in.ch = down ? e.ch : 0;
-      QueueInput(in);
+    case InputKind::KeyUp:
+      DeliverKey(e);
       return;
-    }
     case InputKind::MouseMove:
     case InputKind::ButtonDown:
-    case InputKind::ButtonUp: {
-      s.cursor_x = std::clamp(e.x, 0, std::max(TheScreen().Width() - 1, 0));
-      s.cursor_y = std::clamp(e.y, 0, std::max(TheScreen().Height() - 1, 0));
-      m.pt.x = static_cast<int16_t>(s.cursor_x);
-      m.pt.y = static_cast<int16_t>(s.cursor_y);
-      if (e.kind == InputKind::MouseMove) {
-        m.message = WM_MOUSEMOVE;
-      } else {
-        bool down = e.kind == InputKind::ButtonDown;
-        UINT base = e.button == MouseButton::Left    ? WM_LBUTTONDOWN
-                    : e.button == MouseButton::Right ? WM_RBUTTONDOWN
-                                                     : WM_MBUTTONDOWN;
-        m.message = down ? base : base + 1;
-      }
-      QueueInput(in);
+    case InputKind::ButtonUp:
+      DeliverMouse(e);
       return;
-    }
-    case InputKind::CloseRequest: {
-      HWND target = s.active;
-      if (!target && !TopLevel().empty()) target = TopLevel().front();
-      target = CommandTarget(target);
-      if (target) PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
+    case InputKind::CloseRequest:
+      if (HWND target = CommandTarget(RequestTarget()))
+        PostMessage(target, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;
-    }
-    case InputKind::EndRequest: {
-      HWND target = s.active;
-      if (!target && !TopLevel().empty()) target = TopLevel().front();
-      if (target) PostMessage(target, WM_CLOSE, 0, 0);
+    case InputKind::EndRequest:
+      if (HWND target = RequestTarget()) PostMessage(target, WM_CLOSE, 0, 0);
       return;
-    }
     case InputKind::FocusLost:
       SetHostFocus(false);
-      if (s.active) DoActivate(HWND(), WA_INACTIVE, false);
+      if (S().active) DoActivate(HWND(), WA_INACTIVE, false);
       return;
     case InputKind::FocusGained: {
       SetHostFocus(true);
-      HWND target = s.active;
+      HWND target = S().active;
       if (!target) target = NextActive(HWND());
       if (target) ActivateWindow(target, WA_ACTIVE);
       return;
     }
-    case InputKind::HostMoved: {
-      HWND h(e.window);
-      Window* w = Get(h);
-      if (!w || (w->style & WS_CHILD) || w->destroying) return;
-      Rect r = ScreenRect(*w);
-      if (r.left == e.x && r.top == e.y && r.right - r.left == e.width &&
-          r.bottom - r.top == e.height)
-        return;
-      {
-        trace::Line line("host-moved");
-        line.Num("hwnd", h.value);
-        TraceRect(line, {e.x, e.y, e.x + e.width, e.y + e.height});
-      }
-      SetWindowPos(h, HWND(), e.x, e.y, e.width, e.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+    case InputKind::HostMoved:
+      HostMoved(e);
       return;
-    }
     case InputKind::HostActivated: {
       // A disabled window's modal popup takes the activation for it.
       HWND h = CommandTarget(HWND(e.window));
-      if (Get(h) && h != s.active) ActivateWindow(h, WA_ACTIVE);
+      if (Get(h) && h != S().active) ActivateWindow(h, WA_ACTIVE);
       return;
     }
   }
@@ -476,13 +484,14 @@ void DeliverInput(const InputEvent& e) {
 /* ---- the pointer ---- */
 
 void GetCursorPos(POINT FAR* pt) {
-  if (!pt) return;
+  if (!pt || !Running()) return;
   pt->x = static_cast<int16_t>(S().cursor_x);
   pt->y = static_cast<int16_t>(S().cursor_y);
 }
 
 void SetCursorPos(int x, int y) {
-  State& s = S();
+  if (!Running()) return;
+  InputState& s = S();
   int nx = std::clamp(x, 0, std::max(plat::TheScreen().Width() - 1, 0));
   int ny = std::clamp(y, 0, std::max(plat::TheScreen().Height() - 1, 0));
   bool moved = nx != s.cursor_x || ny != s.cursor_y;
@@ -493,6 +502,7 @@ void SetCursorPos(int x, int y) {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
+  if (!Running()) return HCURSOR();
   HCURSOR old = S().cursor;
   S().cursor = cursor;
   UpdatePointer();
@@ -500,6 +510,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 int ShowCursor(BOOL show) {
+  if (!Running()) return 0;
   S().cursor_count += show ? 1 : -1;
   UpdatePointer();
   return S().cursor_count;
@@ -508,19 +519,23 @@ int ShowCursor(BOOL show) {
 /* ---- capture ---- */
 
 HWND SetCapture(HWND hwnd) {
+  if (!Running()) return HWND();
   HWND old = S().capture;
   S().capture = Get(hwnd) ? hwnd : HWND();
   return old;
 }
 
-void ReleaseCapture(void) { S().capture = HWND(); }
+void ReleaseCapture(void) {
+  if (Running()) S().capture = HWND();
+}
 
-HWND GetCapture(void) { return S().capture; }
+HWND GetCapture(void) { return Running() ? S().capture : HWND(); }
 
 /* ---- focus ---- */
 
 HWND SetFocus(HWND hwnd) {
-  State& s = S();
+  if (!Running()) return HWND();
+  InputState& s = S();
   HWND old = s.focus;
   if (hwnd) {
     Window* w = Get(hwnd);
@@ -542,9 +557,10 @@ HWND SetFocus(HWND hwnd) {
   return old;
 }
 
-HWND GetFocus(void) { return S().focus; }
+HWND GetFocus(void) { return Running() ? S().focus : HWND(); }
 
 int GetKeyState(int vk) {
+  if (!Running()) return 0;
   uint8_t k = S().keys[vk & 0xFF];
   int v = k & 0x01;
   if (k & 0x80) v |= 0x8000;
@@ -554,14 +570,14 @@ int GetKeyState(int vk) {
 /* ---- activation ---- */
 
 HWND SetActiveWindow(HWND hwnd) {
-  HWND old = S().active;
   Window* w = Get(hwnd);
+  HWND old = w ? S().active : HWND();
   if (!w || (w->style & WS_CHILD)) return HWND();
   ActivateWindow(hwnd, WA_ACTIVE);
   return old;
 }
 
-HWND GetActiveWindow(void) { return S().active; }
+HWND GetActiveWindow(void) { return Running() ? S().active : HWND(); }
 
 HWND GetLastActivePopup(HWND hwnd) {
   Window* w = Get(hwnd);

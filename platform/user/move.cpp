@@ -9,7 +9,7 @@ namespace plat::user {
 void MoveLoop(HWND hwnd, bool by_mouse) {
   Window* w = Get(hwnd);
   if (!w || (w->style & WS_CHILD)) return;
-  const Rect start = w->rect;
+  const PixelRect start = w->rect;
   const int width = start.right - start.left;
   const int px = S().cursor_x, py = S().cursor_y;
   int dx = 0, dy = 0;

@@ -1,120 +1,88 @@
 // Painting: update rectangles, WM_PAINT made when asked for, BeginPaint and
 // EndPaint with erase, window DCs clipped to what of the window is visible,
-// the non-client frame, the desktop behind the windows; system colours and
-// metrics.
+// the desktop behind the windows.
 #include <algorithm>
-#include <map>
 
 #include "core/runtime.h"
 #include "gdi/for_user.h"
-#include "kernel/modules.h"
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
-
-// The DCs USER handed out, with the window each belongs to; `follows` for
-// GetDC of a window, whose visible area follows the window as it moves.
-struct DcOwner {
-  HWND hwnd;
-  bool follows = false;
-};
-std::map<uint16_t, DcOwner> g_dcs;
-
-constexpr COLORREF kSysColors[] = {
-    RGB(192, 192, 192),  // COLOR_SCROLLBAR
-    RGB(192, 192, 192),  // COLOR_BACKGROUND
-    RGB(0, 0, 128),      // COLOR_ACTIVECAPTION
-    RGB(255, 255, 255),  // COLOR_INACTIVECAPTION
-    RGB(255, 255, 255),  // COLOR_MENU
-    RGB(255, 255, 255),  // COLOR_WINDOW
-    RGB(0, 0, 0),        // COLOR_WINDOWFRAME
-    RGB(0, 0, 0),        // COLOR_MENUTEXT
-    RGB(0, 0, 0),        // COLOR_WINDOWTEXT
-    RGB(255, 255, 255),  // COLOR_CAPTIONTEXT
-    RGB(192, 192, 192),  // COLOR_ACTIVEBORDER
-    RGB(192, 192, 192),  // COLOR_INACTIVEBORDER
-    RGB(255, 255, 255),  // COLOR_APPWORKSPACE
-    RGB(0, 0, 128),      // COLOR_HIGHLIGHT
-    RGB(255, 255, 255),  // COLOR_HIGHLIGHTTEXT
-    RGB(192, 192, 192),  // COLOR_BTNFACE
-    RGB(128, 128, 128),  // COLOR_BTNSHADOW
-    RGB(128, 128, 128),  // COLOR_GRAYTEXT
-    RGB(0, 0, 0),        // COLOR_BTNTEXT
-    RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
-    RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
-};
 
 uint32_t Pixel(COLORREF c) {
   return (static_cast<uint32_t>(GetRValue(c)) << 16) |
          (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
-// Fills a screen rectangle, clipped to `clip`, straight into the screen.
-void FillScreen(const std::vector<PixelRect>& clip, const Rect& r,
+}  // namespace
+
+void FillScreen(const std::vector<PixelRect>& clip, const PixelRect& r,
                 COLORREF color) {
   Screen& scr = TheScreen();
   uint32_t px = Pixel(color);
   for (const PixelRect& c : clip) {
-    Rect i = r.Intersect({c.left, c.top, c.right, c.bottom});
-    i = i.Intersect({0, 0, scr.Width(), scr.Height()});
+    PixelRect i = Intersect(r, {c.left, c.top, c.right, c.bottom});
+    i = Intersect(i, {0, 0, scr.Width(), scr.Height()});
     if (i.Empty()) continue;
     for (int y = i.top; y < i.bottom; ++y)
       std::fill(scr.Row(y) + i.left, scr.Row(y) + i.right, px);
-    scr.MarkDirty(i.Pixel());
+    scr.MarkDirty(i);
   }
 }
 
 HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis) {
+  if (!Running()) return HDC();
   HDC dc = plat::gdi::CreateScreenDC(ox, oy, vis);
-  if (dc) g_dcs[dc.value] = {owner, false};
+  if (dc) State().dcs[dc.value] = {owner, false};
   return dc;
 }
 
 bool FreeDC(HDC dc) {
-  auto it = g_dcs.find(dc.value);
-  if (it == g_dcs.end()) return false;
-  g_dcs.erase(it);
+  if (!Running()) return false;
+  auto it = State().dcs.find(dc.value);
+  if (it == State().dcs.end()) return false;
+  State().dcs.erase(it);
   plat::gdi::DeleteScreenDC(dc);
   return true;
 }
 
-std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const Rect& r) {
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const PixelRect& r) {
   std::vector<PixelRect> out;
   for (const PixelRect& p : parts) {
-    Rect i = r.Intersect({p.left, p.top, p.right, p.bottom});
-    if (!i.Empty()) out.push_back(i.Pixel());
+    PixelRect i = Intersect(r, {p.left, p.top, p.right, p.bottom});
+    if (!i.Empty()) out.push_back(i);
   }
   return out;
 }
 
-void Invalidate(Window& w, const Rect& client_rect, bool erase) {
-  Rect c = ClientScreenRect(w);
-  Rect full{0, 0, c.right - c.left, c.bottom - c.top};
-  Rect r = client_rect.Intersect(full);
+namespace {
+
+void Invalidate(Window& w, const PixelRect& client_rect, bool erase) {
+  PixelRect c = ClientScreenRect(w);
+  PixelRect full{0, 0, c.right - c.left, c.bottom - c.top};
+  PixelRect r = Intersect(client_rect, full);
   if (r.Empty()) return;
-  w.update = w.update.Union(r);
+  w.update = Union(w.update, r);
   if (erase) w.erase = true;
 }
 
 }  // namespace
 
-long LiveDCs() { return static_cast<long>(g_dcs.size()); }
-
 std::vector<PixelRect> ClientVisible(const Window& w);
 
 void LayoutChanged() {
   PointerLayoutChanged();
-  for (auto& [value, owner] : g_dcs) {
+  for (auto& [value, owner] : State().dcs) {
     if (!owner.follows) continue;
     Window* w = Get(owner.hwnd);
     std::vector<PixelRect> vis;
-    Rect c;
+    PixelRect c;
     if (w) {
       c = ClientScreenRect(*w);
       vis = ClientVisible(*w);
     }
-    PixelRect client = c.Pixel();
+    PixelRect client = c;
     plat::gdi::FollowScreenDC(HDC(value), vis, w ? &client : nullptr);
   }
 }
@@ -125,36 +93,36 @@ void ReleaseWindowDCs(HWND) {
 
 void ReleaseAllDCs() {
   std::vector<uint16_t> all;
-  for (auto& entry : g_dcs) all.push_back(entry.first);
+  for (auto& entry : State().dcs) all.push_back(entry.first);
   for (uint16_t dc : all) FreeDC(HDC(dc));
-  g_dcs.clear();
+  State().dcs.clear();
 }
 
 void InvalidateAll(Window& w, bool erase) {
-  Rect in = FrameInsets(w.style, w.exstyle);
+  PixelRect in = FrameInsets(w.style, w.exstyle);
   if (in.left || in.top || in.right || in.bottom) w.ncpaint = true;
   Invalidate(w, {0, 0, 0x7FFF, 0x7FFF}, erase);
   for (HWND c : w.children)
     if (Window* cw = Get(c)) InvalidateAll(*cw, erase);
 }
 
-void Expose(const Rect& r) {
+void Expose(const PixelRect& r) {
   if (r.Empty()) return;
   for (HWND h : AllWindows()) {
     Window* w = Get(h);
     if (!w || !ReallyVisible(*w)) continue;
-    Rect wr = ScreenRect(*w);
-    Rect i = wr.Intersect(r);
+    PixelRect wr = ScreenRect(*w);
+    PixelRect i = Intersect(wr, r);
     if (i.Empty()) continue;
-    Rect c = ClientScreenRect(*w);
-    Rect ci = c.Intersect(r);
+    PixelRect c = ClientScreenRect(*w);
+    PixelRect ci = Intersect(c, r);
     if (!ci.Empty()) Invalidate(*w, ci.Offset(-c.left, -c.top), true);
     if (!(i.left >= c.left && i.top >= c.top && i.right <= c.right &&
           i.bottom <= c.bottom))
       w->ncpaint = true;
   }
   // What no window covers shows the desktop, black as the screen starts.
-  std::vector<PixelRect> bare{r.Pixel()};
+  std::vector<PixelRect> bare{r};
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE)) continue;
@@ -175,85 +143,6 @@ HWND NextPaintWindow(HWND filter) {
   return HWND();
 }
 
-void DrawFrame(Window& w) {
-  w.ncpaint = false;
-  Rect in = FrameInsets(w.style, w.exstyle);
-  if (!in.left && !in.top && !in.right && !in.bottom) return;
-  if (!ReallyVisible(w)) return;
-  Rect wr = ScreenRect(w);
-  Rect cr = ClientScreenRect(w);
-  std::vector<PixelRect> vis = VisibleParts(w, wr);
-  // The frame only: the client area is the window's own.
-  Subtract(vis, cr);
-  if (vis.empty()) return;
-  bool active = w.nc_active && S().host_focus;
-  COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-  Rect r = wr;
-  bool dlgframe = (w.exstyle & WS_EX_DLGMODALFRAME) ||
-                  (w.style & WS_CAPTION) == WS_DLGFRAME;
-  auto band = [&](Rect outer, int width, COLORREF color) {
-    FillScreen(vis, {outer.left, outer.top, outer.right, outer.top + width},
-               color);
-    FillScreen(vis,
-               {outer.left, outer.bottom - width, outer.right, outer.bottom},
-               color);
-    FillScreen(vis, {outer.left, outer.top, outer.left + width, outer.bottom},
-               color);
-    FillScreen(vis, {outer.right - width, outer.top, outer.right, outer.bottom},
-               color);
-  };
-  if (dlgframe || (w.style & WS_THICKFRAME)) {
-    int d = dlgframe ? GetSystemMetrics(SM_CXDLGFRAME)
-                     : GetSystemMetrics(SM_CXFRAME);
-    band(r, 1, frame);
-    COLORREF fill =
-        dlgframe
-            ? GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)
-            : GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
-    Rect inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-    if (d > 1) band(inner, d - 1, fill);
-    r = {r.left + d, r.top + d, r.right - d, r.bottom - d};
-  }
-  if (w.style & WS_BORDER) {
-    band(r, 1, frame);
-    r = {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-  }
-  if ((w.style & WS_CAPTION) != WS_CAPTION) return;
-  int bar_h = GetSystemMetrics(SM_CYCAPTION) - 2;
-  Rect bar{r.left, r.top, r.right, r.top + bar_h};
-  FillScreen(vis, {r.left, bar.bottom, r.right, bar.bottom + 1}, frame);
-  FillScreen(vis, bar,
-             GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
-  Rect text = bar;
-  if (w.style & WS_SYSMENU) {
-    // The system menu box: a bar on grey, a line to its right.
-    Rect box{bar.left, bar.top, bar.left + bar_h, bar.bottom};
-    FillScreen(vis, box, GetSysColor(COLOR_BTNFACE));
-    FillScreen(vis, {box.right, box.top, box.right + 1, box.bottom}, frame);
-    int bx = box.left + (bar_h - 12) / 2, by = box.top + bar_h / 2 - 1;
-    FillScreen(vis, {bx + 1, by + 1, bx + 13, by + 4},
-               GetSysColor(COLOR_BTNSHADOW));
-    FillScreen(vis, {bx, by, bx + 12, by + 3}, GetSysColor(COLOR_BTNHIGHLIGHT));
-    FillScreen(vis, {bx - 1, by - 1, bx + 13, by}, frame);
-    FillScreen(vis, {bx - 1, by + 3, bx + 13, by + 4}, frame);
-    FillScreen(vis, {bx - 1, by, bx, by + 3}, frame);
-    FillScreen(vis, {bx + 12, by, bx + 13, by + 3}, frame);
-    text.left = box.right + 1;
-  }
-  if (w.text.empty()) return;
-  std::vector<PixelRect> tvis = Clip(vis, text);
-  if (tvis.empty()) return;
-  HDC dc = MakeDC(HWND(), text.left, text.top, tvis);
-  if (!dc) return;
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(
-      dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-  RECT tr = ToRECT({0, 0, text.right - text.left, text.bottom - text.top});
-  ::DrawText(dc, w.text.c_str(), static_cast<int>(w.text.size()), &tr,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  FreeDC(dc);
-}
-
 }  // namespace plat::user
 
 using namespace plat;
@@ -271,25 +160,25 @@ void InvalidateRect(HWND hwnd, const RECT FAR* rect, BOOL erase) {
     return;
   }
   if (!ReallyVisible(*w)) return;
-  Rect r = rect ? FromRECT(*rect) : Rect{0, 0, 0x7FFF, 0x7FFF};
+  PixelRect r = rect ? FromRECT(*rect) : PixelRect{0, 0, 0x7FFF, 0x7FFF};
   Invalidate(*w, r, erase);
   // Without WS_CLIPCHILDREN the parent paints over its children, so the
   // children under the rectangle repaint after it.
   if (w->style & WS_CLIPCHILDREN) return;
-  Rect c = ClientScreenRect(*w);
-  Rect screen = r.Offset(c.left, c.top);
+  PixelRect c = ClientScreenRect(*w);
+  PixelRect screen = r.Offset(c.left, c.top);
   for (HWND k : w->children) {
     Window* kw = Get(k);
     if (!kw || !(kw->style & WS_VISIBLE)) continue;
-    Rect kc = ClientScreenRect(*kw);
-    Rect i = kc.Intersect(screen);
+    PixelRect kc = ClientScreenRect(*kw);
+    PixelRect i = Intersect(kc, screen);
     if (!i.Empty()) {
       RECT kr = ToRECT(i.Offset(-kc.left, -kc.top));
       InvalidateRect(k, &kr, erase);
     }
-    Rect in = FrameInsets(kw->style, kw->exstyle);
+    PixelRect in = FrameInsets(kw->style, kw->exstyle);
     if ((in.left || in.top || in.right || in.bottom) &&
-        !ScreenRect(*kw).Intersect(screen).Empty())
+        !Intersect(ScreenRect(*kw), screen).Empty())
       kw->ncpaint = true;
   }
 }
@@ -302,8 +191,8 @@ void ValidateRect(HWND hwnd, const RECT FAR* rect) {
     w->erase = false;
     return;
   }
-  Rect v = FromRECT(*rect);
-  Rect u = w->update;
+  PixelRect v = FromRECT(*rect);
+  PixelRect u = w->update;
   // Rectangles only: a validated band across a whole side shrinks the
   // update rectangle, one that covers it empties it.
   if (v.left <= u.left && v.right >= u.right) {
@@ -362,11 +251,11 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT FAR* ps) {
     w = Get(hwnd);
     if (!w) return HDC();
   }
-  Rect upd = w->update;
+  PixelRect upd = w->update;
   bool erase = w->erase;
   w->update = {};
   w->erase = false;
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   std::vector<PixelRect> vis =
       Clip(VisibleParts(*w, c), upd.Offset(c.left, c.top));
   HDC dc = MakeDC(hwnd, c.left, c.top, vis);
@@ -392,7 +281,7 @@ namespace plat::user {
 // The visible part of a window's client area (without its children when
 // it clips them).
 std::vector<PixelRect> ClientVisible(const Window& w) {
-  Rect c = ClientScreenRect(w);
+  PixelRect c = ClientScreenRect(w);
   std::vector<PixelRect> vis = VisibleParts(w, c);
   if (!(w.style & WS_CLIPCHILDREN)) return vis;
   for (HWND k : w.children) {
@@ -412,67 +301,10 @@ HDC GetDC(HWND hwnd) {
   }
   Window* w = Get(hwnd);
   if (!w) return HDC();
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   HDC dc = MakeDC(hwnd, c.left, c.top, ClientVisible(*w));
-  if (dc) g_dcs[dc.value].follows = true;
+  if (dc) State().dcs[dc.value].follows = true;
   return dc;
 }
 
 int ReleaseDC(HWND, HDC dc) { return FreeDC(dc) ? 1 : 0; }
-
-/* ---- system colours and metrics ---- */
-
-COLORREF GetSysColor(int index) {
-  if (index < 0 || index >= static_cast<int>(std::size(kSysColors))) return 0;
-  return kSysColors[index];
-}
-
-BOOL SystemParametersInfo(UINT action, UINT, LPVOID param, UINT) {
-  if (action != SPI_GETWORKAREA || !param) return FALSE;
-  plat::PixelRect p = plat::TheScreen().Primary();
-  SetRect(static_cast<RECT*>(param), p.left, p.top, p.right, p.bottom);
-  return TRUE;
-}
-
-int GetSystemMetrics(int index) {
-  const plat::Screen& s = plat::TheScreen();
-  switch (index) {
-    case SM_CXSCREEN:
-      return s.Width();
-    case SM_CYSCREEN:
-      return s.Height();
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-      return 17;
-    case SM_CYCAPTION:
-      return 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 4;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 3;
-    case SM_CXICON:
-    case SM_CYICON:
-    case SM_CXCURSOR:
-    case SM_CYCURSOR:
-      return 32;
-    case SM_CYMENU:
-      return 18;
-    case SM_CXFULLSCREEN:
-      return s.Width();
-    case SM_CYFULLSCREEN:
-      return s.Height() - 20;
-    case SM_MOUSEPRESENT:
-      return 1;
-    case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
-    case SM_PENWINDOWS:
-      return plat::kernel::PenWindowsModule().value;
-  }
-  return 0;
-}

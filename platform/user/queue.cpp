@@ -1,67 +1,23 @@
 // The message queue of the task: posted messages, input, paint and timer
-// messages made when asked for, the quit flag; sending and dispatching;
-// timers; message-filter hooks; registered messages; far pointers.
+// messages made when asked for, the quit flag; sending, translating and
+// dispatching.
 #include <algorithm>
-#include <cstring>
-#include <unordered_map>
 
 #include "backend/backend.h"
 #include "core/runtime.h"
-#include "kernel/text.h"
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
 
 constexpr size_t kMaxPosted = 4096;
 
-struct Timer {
-  HWND hwnd;
-  UINT id = 0;
-  UINT elapse = 0;
-  uint32_t due = 0;
-  TIMERPROC proc = nullptr;
-};
-
-struct Queue {
-  std::deque<MSG> posted;
-  std::deque<QueuedInput> input;
-  bool quit = false;
-  int quit_code = 0;
-  std::vector<Timer> timers;
-  UINT next_free_timer = 1;
-  MSG current{};
-  // The last key down taken, and the character it types.
-  MSG last_key{};
-  uint8_t last_key_char = 0;
-  bool last_key_valid = false;
-  std::vector<HOOKPROC> msgfilter;  // the chain, newest first
-  std::vector<std::pair<int, HOOKPROC>> other_hooks;
-  // Where a removed hook passed on to, so a hook that still names it
-  // reaches the rest of the chain.
-  std::unordered_map<void*, HOOKPROC> forwards;
-  std::vector<std::string> registered;  // RegisterWindowMessage names
-};
-
-Queue* g_q = nullptr;
-uint32_t g_tick = 55;
-
-uint32_t Align(uint64_t t) {
-  uint64_t a = (t + g_tick - 1) / g_tick * g_tick;
-  return a > 0xFFFFFFF0u ? 0xFFFFFFF0u : static_cast<uint32_t>(a);
-}
-
-bool MatchesWindow(HWND msg_hwnd, HWND filter) {
-  if (!filter) return true;
-  return msg_hwnd == filter || IsChild(filter, msg_hwnd);
-}
+Queue& Q() { return State().queue; }
 
 bool MatchesRange(UINT msg, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
   return msg >= first && msg <= last;
 }
-
-void* HookKey(HOOKPROC p) { return reinterpret_cast<void*>(p); }
 
 // The character a key types without a record of its own.
 uint8_t CharOfKey(WPARAM vk, bool shift, bool ctrl) {
@@ -89,45 +45,35 @@ uint8_t CharOfKey(WPARAM vk, bool shift, bool ctrl) {
 
 }  // namespace
 
-void StartQueue(uint32_t tick_ms) {
-  delete g_q;
-  g_q = new Queue;
-  g_tick = tick_ms ? tick_ms : 1;
-}
-
-void StopQueue() {
-  delete g_q;
-  g_q = nullptr;
-}
-
-long LiveHooks() {
-  if (!g_q) return 0;
-  return static_cast<long>(g_q->msgfilter.size() + g_q->other_hooks.size());
+bool MatchesWindow(HWND msg_hwnd, HWND filter) {
+  if (!filter) return true;
+  return msg_hwnd == filter || IsChild(filter, msg_hwnd);
 }
 
 void QueueInput(const QueuedInput& in) {
-  if (!g_q) return;
+  if (!Running()) return;
   // Pointer moves merge: only the newest position waits.
-  if (in.msg.message == WM_MOUSEMOVE && !g_q->input.empty() &&
-      g_q->input.back().msg.message == WM_MOUSEMOVE) {
-    g_q->input.back() = in;
+  if (in.msg.message == WM_MOUSEMOVE && !Q().input.empty() &&
+      Q().input.back().msg.message == WM_MOUSEMOVE) {
+    Q().input.back() = in;
     return;
   }
-  if (g_q->input.size() >= kMaxPosted) return;
-  g_q->input.push_back(in);
+  if (Q().input.size() >= kMaxPosted) return;
+  Q().input.push_back(in);
 }
 
 void ForgetWindow(HWND hwnd) {
-  if (!g_q || !hwnd) return;
-  std::erase_if(g_q->posted, [&](const MSG& m) { return m.hwnd == hwnd; });
-  std::erase_if(g_q->timers, [&](const Timer& t) { return t.hwnd == hwnd; });
-  for (auto& in : g_q->input)
+  if (!Running() || !hwnd) return;
+  std::erase_if(Q().posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(State().timers.all,
+                [&](const Timer& t) { return t.hwnd == hwnd; });
+  for (auto& in : Q().input)
     if (in.msg.hwnd == hwnd) in.msg.hwnd = HWND();
 }
 
 const MSG& CurrentMessage() {
   static MSG none{};
-  return g_q ? g_q->current : none;
+  return Running() ? Q().current : none;
 }
 
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -136,64 +82,75 @@ LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return w->proc(hwnd, msg, wParam, lParam);
 }
 
-namespace {
-
 void Stamp(MSG& m) {
   m.time = NowMs();
   m.pt.x = static_cast<int16_t>(S().cursor_x);
   m.pt.y = static_cast<int16_t>(S().cursor_y);
 }
 
-// One attempt to take a message; false when nothing matches now.
-bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
-  Queue& q = *g_q;
-  // Posted messages.
+namespace {
+
+struct Filter {
+  HWND hwnd;
+  UINT first = 0, last = 0;
+  bool Passes(HWND msg_hwnd, UINT msg) const {
+    return MatchesWindow(msg_hwnd, hwnd) && MatchesRange(msg, first, last);
+  }
+};
+
+bool TakePosted(MSG* out, const Filter& f, bool remove) {
+  Queue& q = Q();
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-    if (!MatchesWindow(it->hwnd, filter) ||
-        !MatchesRange(it->message, first, last))
-      continue;
+    if (!f.Passes(it->hwnd, it->message)) continue;
     *out = *it;
     if (remove) q.posted.erase(it);
     return true;
   }
-  // The quit flag, once the posted messages are gone.
-  if (q.quit && (MatchesRange(WM_QUIT, first, last))) {
-    MSG m{};
-    m.message = WM_QUIT;
-    m.wParam = static_cast<WPARAM>(q.quit_code);
-    Stamp(m);
-    *out = m;
-    if (remove) q.quit = false;
-    return true;
-  }
-  // Input, routed as it reaches the head of the queue. Routing sends
-  // messages (WM_NCHITTEST, WM_SETCURSOR, activation); the entry is out of
-  // the queue meanwhile, so a loop run from one of them takes the input
-  // behind it and never this entry a second time.
+  return false;
+}
+
+// The quit flag, once the posted messages are gone.
+bool TakeQuit(MSG* out, const Filter& f, bool remove) {
+  Queue& q = Q();
+  if (!q.quit || !MatchesRange(WM_QUIT, f.first, f.last)) return false;
+  MSG m{};
+  m.message = WM_QUIT;
+  m.wParam = static_cast<WPARAM>(q.quit_code);
+  Stamp(m);
+  *out = m;
+  if (remove) q.quit = false;
+  return true;
+}
+
+// The key state follows a key message taken, or one nobody takes.
+void FollowKey(const MSG& m) {
+  bool up = (m.lParam & 0x80000000) != 0;
+  SetKeyDown(m.wParam, !up);
+}
+
+// Input, routed as it reaches the head of the queue. Routing sends messages
+// (WM_NCHITTEST, WM_SETCURSOR, activation); the entry is out of the queue
+// meanwhile, so a loop run from one of them takes the input behind it and
+// never this entry a second time.
+bool TakeInput(MSG* out, const Filter& f, bool remove) {
+  Queue& q = Q();
   while (!q.input.empty()) {
     if (!q.input.front().msg.hwnd) {
       QueuedInput in = q.input.front();
       q.input.pop_front();
       if (!RouteInput(in) || !Get(in.msg.hwnd)) {
-        // Nobody takes it: the key state still follows.
-        if (in.key) {
-          bool up = (in.msg.lParam & 0x80000000) != 0;
-          SetKeyDown(in.msg.wParam, !up);
-        }
+        if (in.key) FollowKey(in.msg);  // nobody takes it
         continue;
       }
       q.input.push_front(in);
     }
     QueuedInput& head = q.input.front();
-    if (!MatchesWindow(head.msg.hwnd, filter) ||
-        !MatchesRange(head.msg.message, first, last))
-      break;
+    if (!f.Passes(head.msg.hwnd, head.msg.message)) return false;
     *out = head.msg;
     if (remove) {
       if (head.key) {
-        bool up = (head.msg.lParam & 0x80000000) != 0;
-        SetKeyDown(head.msg.wParam, !up);
-        if (!up) {
+        FollowKey(head.msg);
+        if (!(head.msg.lParam & 0x80000000)) {
           q.last_key = head.msg;
           q.last_key_char = head.ch;
           q.last_key_valid = true;
@@ -203,60 +160,45 @@ bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
     }
     return true;
   }
-  // Paint.
-  if (MatchesRange(WM_PAINT, first, last)) {
-    HWND p = NextPaintWindow(filter);
-    if (p) {
-      MSG m{};
-      m.hwnd = p;
-      m.message = WM_PAINT;
-      Stamp(m);
-      *out = m;
-      return true;
-    }
-  }
-  // Timers.
-  if (MatchesRange(WM_TIMER, first, last)) {
-    uint32_t now = NowMs();
-    Timer* best = nullptr;
-    for (auto& t : q.timers) {
-      if (t.due > now) continue;
-      if (filter && !MatchesWindow(t.hwnd, filter)) continue;
-      if (!best || t.due < best->due) best = &t;
-    }
-    if (best) {
-      MSG m{};
-      m.hwnd = best->hwnd;
-      m.message = WM_TIMER;
-      m.wParam = static_cast<WPARAM>(best->id);
-      m.lParam =
-          best->proc ? PtrToLParam(reinterpret_cast<void*>(best->proc)) : 0;
-      Stamp(m);
-      *out = m;
-      if (remove) best->due = Align(static_cast<uint64_t>(now) + best->elapse);
-      return true;
-    }
-  }
   return false;
+}
+
+bool TakePaint(MSG* out, const Filter& f) {
+  if (!MatchesRange(WM_PAINT, f.first, f.last)) return false;
+  HWND p = NextPaintWindow(f.hwnd);
+  if (!p) return false;
+  MSG m{};
+  m.hwnd = p;
+  m.message = WM_PAINT;
+  Stamp(m);
+  *out = m;
+  return true;
+}
+
+// One attempt to take a message, in the queue's order; false when nothing
+// matches now.
+bool TakeOnce(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
+  Filter f{filter, first, last};
+  return TakePosted(out, f, remove) || TakeQuit(out, f, remove) ||
+         TakeInput(out, f, remove) || TakePaint(out, f) ||
+         (MatchesRange(WM_TIMER, first, last) &&
+          TakeTimer(out, filter, remove));
 }
 
 // When the next timer that the caller could take is due.
 uint32_t NextDue(HWND filter, UINT first, UINT last) {
-  uint32_t next = UINT32_MAX;
-  if (!MatchesRange(WM_TIMER, first, last)) return next;
-  for (auto& t : g_q->timers)
-    if (!filter || MatchesWindow(t.hwnd, filter)) next = std::min(next, t.due);
-  return next;
+  if (!MatchesRange(WM_TIMER, first, last)) return UINT32_MAX;
+  return NextTimerDue(filter);
 }
 
 bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove,
           bool wait) {
-  if (!g_q) return false;
+  if (!Running()) return false;
   Backend& b = TheBackend();
   b.Poll();
   for (;;) {
     if (TakeOnce(out, filter, first, last, remove)) {
-      if (remove) g_q->current = *out;
+      if (remove) Q().current = *out;
       return true;
     }
     if (!wait) return false;
@@ -266,7 +208,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove,
       m.wParam = 0;
       Stamp(m);
       *out = m;
-      g_q->current = m;
+      Q().current = m;
       return true;
     }
     b.Wait(NextDue(filter, first, last));
@@ -276,7 +218,7 @@ bool Take(MSG* out, HWND filter, UINT first, UINT last, bool remove,
 }  // namespace
 
 bool WaitForInput() {
-  if (!g_q) return false;
+  if (!Running()) return false;
   Backend& b = TheBackend();
   b.Poll();
   MSG m;
@@ -291,59 +233,6 @@ bool WaitForInput() {
 
 using namespace plat;
 using namespace plat::user;
-
-/* ---- far pointers ---- */
-
-namespace {
-
-constexpr uint32_t kFarBase = 0x40000000u;
-constexpr uint32_t kFarSlots = 1u << 20;
-
-struct FarTable {
-  std::vector<const void*> slots;
-  std::unordered_map<const void*, uint32_t> index;
-  uint32_t next = 0;
-};
-
-FarTable& Far() {
-  static FarTable t;
-  return t;
-}
-
-}  // namespace
-
-LPARAM PtrToLParam(const void FAR* p) {
-  if (!p) return 0;
-  FarTable& t = Far();
-  auto it = t.index.find(p);
-  if (it != t.index.end()) return static_cast<LPARAM>(kFarBase + it->second);
-  uint32_t slot = t.next++ % kFarSlots;
-  if (slot < t.slots.size()) {
-    t.index.erase(t.slots[slot]);
-    t.slots[slot] = p;
-  } else {
-    t.slots.push_back(p);
-  }
-  t.index[p] = slot;
-  return static_cast<LPARAM>(kFarBase + slot);
-}
-
-void FAR* LParamToPtr(LPARAM l) {
-  uint32_t v = static_cast<uint32_t>(l);
-  if (v < kFarBase) return nullptr;
-  uint32_t slot = v - kFarBase;
-  FarTable& t = Far();
-  if (slot >= t.slots.size()) return nullptr;
-  return const_cast<void*>(t.slots[slot]);
-}
-
-LONG WndProcToLong(WNDPROC proc) {
-  return PtrToLParam(reinterpret_cast<const void*>(proc));
-}
-
-WNDPROC LongToWndProc(LONG l) {
-  return reinterpret_cast<WNDPROC>(LParamToPtr(l));
-}
 
 /* ---- messages ---- */
 
@@ -367,20 +256,20 @@ void WaitMessage(void) { WaitForInput(); }
 BOOL InSendMessage(void) { return FALSE; }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (!g_q) return FALSE;
+  if (!Running()) return FALSE;
   if (hwnd.value == 0xFFFF) {
     for (HWND h : TopLevel()) PostMessage(h, msg, wParam, lParam);
     return TRUE;
   }
   if (hwnd && !Get(hwnd)) return FALSE;
-  if (g_q->posted.size() >= kMaxPosted) return FALSE;
+  if (Q().posted.size() >= kMaxPosted) return FALSE;
   MSG m{};
   m.hwnd = hwnd;
   m.message = msg;
   m.wParam = wParam;
   m.lParam = lParam;
   Stamp(m);
-  g_q->posted.push_back(m);
+  Q().posted.push_back(m);
   return TRUE;
 }
 
@@ -394,20 +283,20 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int code) {
-  if (!g_q) return;
-  g_q->quit = true;
-  g_q->quit_code = code;
+  if (!Running()) return;
+  Q().quit = true;
+  Q().quit_code = code;
 }
 
 BOOL TranslateMessage(const MSG FAR* msg) {
-  if (!msg || !g_q) return FALSE;
+  if (!msg || !Running()) return FALSE;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
   uint8_t ch = 0;
-  const MSG& k = g_q->last_key;
-  if (g_q->last_key_valid && k.hwnd == msg->hwnd && k.message == msg->message &&
+  const MSG& k = Q().last_key;
+  if (Q().last_key_valid && k.hwnd == msg->hwnd && k.message == msg->message &&
       k.wParam == msg->wParam && k.lParam == msg->lParam &&
       k.time == msg->time) {
-    ch = g_q->last_key_char;
+    ch = Q().last_key_char;
   } else {
     ch = CharOfKey(msg->wParam, GetKeyState(VK_SHIFT) < 0,
                    GetKeyState(VK_CONTROL) < 0);
@@ -416,7 +305,7 @@ BOOL TranslateMessage(const MSG FAR* msg) {
   MSG c = *msg;
   c.message = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   c.wParam = ch;
-  g_q->posted.push_front(c);
+  Q().posted.push_front(c);
   return TRUE;
 }
 
@@ -426,11 +315,7 @@ LONG DispatchMessage(const MSG FAR* msg) {
     auto proc = reinterpret_cast<TIMERPROC>(LParamToPtr(msg->lParam));
     if (!proc) return 0;
     // Only a timer that still exists calls its procedure.
-    bool live = false;
-    if (g_q)
-      for (auto& t : g_q->timers)
-        live |= t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == proc;
-    if (!live) return 0;
+    if (!TimerExists(msg->hwnd, static_cast<UINT>(msg->wParam), proc)) return 0;
     proc(msg->hwnd, WM_TIMER, msg->wParam, NowMs());
     return 0;
   }
@@ -451,18 +336,6 @@ LONG DispatchMessage(const MSG FAR* msg) {
   return r;
 }
 
-UINT RegisterWindowMessage(LPCSTR name) {
-  if (!g_q || !name || IS_INTRESOURCE(name) || !*name) return 0;
-  std::string_view n = name;
-  auto& reg = g_q->registered;
-  for (size_t i = 0; i < reg.size(); ++i)
-    if (plat::kernel::AnsiCompareNoCase(reg[i], n) == 0)
-      return static_cast<UINT>(0xC000 + i);
-  if (reg.size() >= 0x3FFF) return 0;
-  reg.emplace_back(n);
-  return static_cast<UINT>(0xC000 + reg.size() - 1);
-}
-
 DWORD GetMessagePos(void) {
   const MSG& m = CurrentMessage();
   return static_cast<DWORD>(
@@ -470,113 +343,3 @@ DWORD GetMessagePos(void) {
 }
 
 LONG GetMessageTime(void) { return static_cast<LONG>(CurrentMessage().time); }
-
-/* ---- timers ---- */
-
-UINT SetTimer(HWND hwnd, UINT id, UINT elapse, TIMERPROC proc) {
-  if (!g_q) return 0;
-  if (hwnd && !Get(hwnd)) return 0;
-  if (!hwnd) {
-    // Timers without a window get an id of their own.
-    bool used = true;
-    for (int guard = 0; used && guard < 0x10000; ++guard) {
-      id = g_q->next_free_timer++;
-      if (!id) id = g_q->next_free_timer++;
-      used = false;
-      for (auto& t : g_q->timers) used |= !t.hwnd && t.id == id;
-    }
-  }
-  uint32_t due = Align(static_cast<uint64_t>(NowMs()) + elapse);
-  for (auto& t : g_q->timers) {
-    if (t.hwnd == hwnd && t.id == id) {
-      t.elapse = elapse;
-      t.proc = proc;
-      t.due = due;
-      return hwnd ? 1 : id;
-    }
-  }
-  if (g_q->timers.size() >= 256) return 0;
-  Timer t;
-  t.hwnd = hwnd;
-  t.id = id;
-  t.elapse = elapse;
-  t.due = due;
-  t.proc = proc;
-  g_q->timers.push_back(t);
-  return hwnd ? 1 : id;
-}
-
-BOOL KillTimer(HWND hwnd, UINT id) {
-  if (!g_q) return FALSE;
-  auto it = std::find_if(
-      g_q->timers.begin(), g_q->timers.end(),
-      [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-  if (it == g_q->timers.end()) return FALSE;
-  g_q->timers.erase(it);
-  // A tick already made for it is taken back too.
-  std::erase_if(g_q->posted, [&](const MSG& m) {
-    return m.message == WM_TIMER && m.hwnd == hwnd && m.wParam == id;
-  });
-  return TRUE;
-}
-
-/* ---- hooks ---- */
-
-HOOKPROC SetWindowsHook(int kind, HOOKPROC proc) {
-  if (!g_q || !proc) return nullptr;
-  g_q->forwards.erase(HookKey(proc));
-  if (kind != WH_MSGFILTER) {
-    HOOKPROC prev = nullptr;
-    for (auto it = g_q->other_hooks.rbegin(); it != g_q->other_hooks.rend();
-         ++it)
-      if (it->first == kind) {
-        prev = it->second;
-        break;
-      }
-    g_q->other_hooks.emplace_back(kind, proc);
-    return prev;
-  }
-  HOOKPROC prev = g_q->msgfilter.empty() ? nullptr : g_q->msgfilter.front();
-  g_q->msgfilter.insert(g_q->msgfilter.begin(), proc);
-  return prev;
-}
-
-BOOL UnhookWindowsHook(int kind, HOOKPROC proc) {
-  if (!g_q || !proc) return FALSE;
-  if (kind != WH_MSGFILTER) {
-    auto it = std::find(g_q->other_hooks.begin(), g_q->other_hooks.end(),
-                        std::make_pair(kind, proc));
-    if (it == g_q->other_hooks.end()) return FALSE;
-    g_q->other_hooks.erase(it);
-    return TRUE;
-  }
-  auto& chain = g_q->msgfilter;
-  auto it = std::find(chain.begin(), chain.end(), proc);
-  if (it == chain.end()) return FALSE;
-  HOOKPROC next = (it + 1) == chain.end() ? nullptr : *(it + 1);
-  chain.erase(it);
-  g_q->forwards[HookKey(proc)] = next;
-  return TRUE;
-}
-
-LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam,
-                    HOOKPROC FAR* next) {
-  if (!g_q || !next) return 0;
-  HOOKPROC n = *next;
-  auto& chain = g_q->msgfilter;
-  for (int guard = 0; n && guard < 256; ++guard) {
-    if (std::find(chain.begin(), chain.end(), n) != chain.end()) break;
-    auto f = g_q->forwards.find(HookKey(n));
-    n = f == g_q->forwards.end() ? nullptr : f->second;
-  }
-  if (n && std::find(chain.begin(), chain.end(), n) == chain.end()) n = nullptr;
-  *next = n;
-  if (!n) return 0;
-  return n(code, wParam, lParam);
-}
-
-BOOL CallMsgFilter(MSG FAR* msg, int code) {
-  if (!g_q || !msg || g_q->msgfilter.empty()) return FALSE;
-  HOOKPROC top = g_q->msgfilter.front();
-  return top(code, 0, PtrToLParam(msg)) ? TRUE : FALSE;
-}

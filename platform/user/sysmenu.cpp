@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "user/user_internal.h"
+#include "user/user_state.h"
 
 namespace plat::user {
 namespace {
@@ -33,16 +33,9 @@ constexpr int kSeparatorHeight = 8;
 constexpr int kMarginX = 16;  // left of the text, and right of the accelerator
 constexpr int kAccelGap = 24;
 
-// The menu while it is open (one at a time: it runs a loop of its own).
-struct OpenMenu {
-  HWND owner;
-  HWND popup;
-  int selected = -1;
-  bool enabled[kCount] = {};
-  int top[kCount] = {};  // client y of each item
-  int item_h = 0;
-  int width = 0;
-} g_menu;
+static_assert(kCount == kSysMenuItems);
+
+OpenMenu& Menu() { return State().open_menu; }
 
 // What the window's styles allow, within what its menu state allows.
 bool StyleAllows(const Window& w, UINT id) {
@@ -75,20 +68,20 @@ char Upper(char c) {
 }
 
 int ItemAt(int x, int y) {
-  if (x < 0 || x >= g_menu.width) return -1;
+  if (x < 0 || x >= Menu().width) return -1;
   for (int i = 0; i < kCount; ++i)
-    if (y >= g_menu.top[i] && y < g_menu.top[i] + g_menu.item_h) return i;
+    if (y >= Menu().top[i] && y < Menu().top[i] + Menu().item_h) return i;
   return -1;
 }
 
 void Select(int i) {
-  if (i == g_menu.selected) return;
-  g_menu.selected = i;
-  InvalidateRect(g_menu.popup, nullptr, TRUE);
+  if (i == Menu().selected) return;
+  Menu().selected = i;
+  InvalidateRect(Menu().popup, nullptr, TRUE);
 }
 
 void Step(int delta) {
-  int i = g_menu.selected;
+  int i = Menu().selected;
   if (i < 0) i = delta > 0 ? -1 : 0;
   Select(((i + delta) % kCount + kCount) % kCount);
 }
@@ -108,17 +101,17 @@ void Paint(HWND hwnd) {
   for (int i = 0; i < kCount; ++i) {
     const Item& it = kItems[i];
     if (it.separator_before) {
-      int y = g_menu.top[i] - kSeparatorHeight / 2;
+      int y = Menu().top[i] - kSeparatorHeight / 2;
       RECT line{1, static_cast<int16_t>(y), static_cast<int16_t>(all.right - 1),
                 static_cast<int16_t>(y + 1)};
       FillRect(dc, &line, frame);
     }
-    RECT row{1, static_cast<int16_t>(g_menu.top[i]),
+    RECT row{1, static_cast<int16_t>(Menu().top[i]),
              static_cast<int16_t>(all.right - 1),
-             static_cast<int16_t>(g_menu.top[i] + g_menu.item_h)};
-    bool sel = i == g_menu.selected;
+             static_cast<int16_t>(Menu().top[i] + Menu().item_h)};
+    bool sel = i == Menu().selected;
     if (sel) FillRect(dc, &row, high);
-    COLORREF text = !g_menu.enabled[i] ? GetSysColor(COLOR_GRAYTEXT)
+    COLORREF text = !Menu().enabled[i] ? GetSysColor(COLOR_GRAYTEXT)
                     : sel              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                        : GetSysColor(COLOR_MENUTEXT);
     SetTextColor(dc, text);
@@ -158,7 +151,6 @@ bool EnsureClass() {
   wc.hCursor = LoadCursor(HINSTANCE(), IDC_ARROW);
   wc.lpszClassName = kMenuClass;
   if (!RegisterClass(&wc)) return false;
-  if (WndClass* c = FindClass(kMenuClass, HINSTANCE())) c->system = true;
   return true;
 }
 
@@ -181,148 +173,182 @@ void Measure() {
     }
     ReleaseDC(HWND(), dc);
   }
-  g_menu.item_h = std::max(GetSystemMetrics(SM_CYMENU), height + 2);
-  g_menu.width = kMarginX + text_w + kAccelGap + accel_w + kMarginX;
+  Menu().item_h = std::max(GetSystemMetrics(SM_CYMENU), height + 2);
+  Menu().width = kMarginX + text_w + kAccelGap + accel_w + kMarginX;
   int y = 1;
   for (int i = 0; i < kCount; ++i) {
     if (kItems[i].separator_before) y += kSeparatorHeight;
-    g_menu.top[i] = y;
-    y += g_menu.item_h;
+    Menu().top[i] = y;
+    y += Menu().item_h;
   }
 }
 
-int MenuHeight() { return g_menu.top[kCount - 1] + g_menu.item_h + 1; }
+int MenuHeight() { return Menu().top[kCount - 1] + Menu().item_h + 1; }
 
 // The system-menu box of a window, in screen coordinates.
-Rect SysBox(const Window& w) {
-  Rect c = ClientScreenRect(w);
+PixelRect SysBox(const Window& w) {
+  PixelRect c = ClientScreenRect(w);
   int bar = GetSystemMetrics(SM_CYCAPTION) - 1;
   return {c.left, c.top - bar, c.left + bar - 1, c.top - 1};
+}
+
+// Opens the popup below the system-menu box, kept on the screen; null
+// when it cannot be made.
+HWND OpenPopup(Window& w, bool keyboard) {
+  HWND hwnd = w.hwnd;
+  Menu() = OpenMenu{};
+  Menu().owner = hwnd;
+  for (int i = 0; i < kCount; ++i)
+    Menu().enabled[i] =
+        StyleAllows(w, kItems[i].id) && SysCommandEnabled(w, kItems[i].id);
+  Measure();
+  PixelRect c = ClientScreenRect(w);
+  PixelRect box = SysBox(w);
+  int h = MenuHeight();
+  int x = std::clamp(box.left, 0,
+                     std::max(0, GetSystemMetrics(SM_CXSCREEN) - Menu().width));
+  int y = c.top;
+  if (y + h > GetSystemMetrics(SM_CYSCREEN)) y = std::max(0, box.top - h);
+  HWND popup =
+      CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP, x, y,
+                     Menu().width, h, hwnd, HMENU(), HINSTANCE(), nullptr);
+  if (!popup) return HWND();
+  Menu().popup = popup;
+  if (keyboard) Menu().selected = 0;
+  ShowWindow(popup, SW_SHOWNA);
+  UpdateWindow(popup);
+  return popup;
+}
+
+// One run of the menu's loop: what was chosen, and whether it is over.
+struct Track {
+  HWND owner, popup;
+  bool keyboard = false;
+  uint32_t opened_at = 0;
+  UINT chosen = 0;
+  bool done = false;
+
+  void Choose(int i) {
+    if (i < 0 || !Menu().enabled[i]) return;
+    chosen = kItems[i].id;
+    done = true;
+  }
+};
+
+int ItemAtLParam(LPARAM lParam) {
+  return ItemAt(static_cast<int16_t>(LOWORD(lParam)),
+                static_cast<int16_t>(HIWORD(lParam)));
+}
+
+// A press outside the popup closes the menu.
+void TrackButtonDown(Track& t, const MSG& m) {
+  Window* pw = Get(t.popup);
+  if (pw && ScreenRect(*pw).Contains(m.pt.x, m.pt.y)) return;
+  // A second click on the box soon after the one that opened the menu is a
+  // double-click: it closes the window.
+  Window* ow = Get(t.owner);
+  if (!t.keyboard && m.message != WM_RBUTTONDOWN && ow &&
+      SysBox(*ow).Contains(m.pt.x, m.pt.y) &&
+      m.time - t.opened_at <= kDoubleClickMs &&
+      SysCommandEnabled(*ow, SC_CLOSE))
+    t.chosen = SC_CLOSE;
+  t.done = true;
+}
+
+void TrackKeyDown(Track& t, MSG& m) {
+  switch (m.wParam) {
+    case VK_UP:
+      Step(-1);
+      break;
+    case VK_DOWN:
+      Step(1);
+      break;
+    case VK_RETURN:
+      t.Choose(Menu().selected);
+      break;
+    case VK_ESCAPE:
+      t.done = true;
+      break;
+    case VK_MENU:
+    case VK_F10:
+      if (!(m.lParam & (1L << 30))) t.done = true;  // a fresh press
+      break;
+    default:
+      TranslateMessage(&m);
+      break;
+  }
+}
+
+void TrackChar(Track& t, const MSG& m) {
+  char want = Upper(static_cast<char>(m.wParam & 0xFF));
+  for (int i = 0; i < kCount; ++i)
+    if (Upper(MnemonicOf(kItems[i].text)) == want) {
+      t.Choose(i);
+      return;
+    }
+}
+
+void TrackMessage(Track& t, MSG& m) {
+  switch (m.message) {
+    case WM_MOUSEMOVE:
+      if (m.hwnd == t.popup) Select(ItemAtLParam(m.lParam));
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+      TrackButtonDown(t, m);
+      break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+      if (m.hwnd == t.popup) t.Choose(ItemAtLParam(m.lParam));
+      break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      TrackKeyDown(t, m);
+      break;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      TrackChar(t, m);
+      break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+      break;
+    default:
+      DispatchMessage(&m);
+      break;
+  }
 }
 
 }  // namespace
 
 void TrackSystemMenu(HWND hwnd, bool keyboard) {
   Window* w = Get(hwnd);
-  if (!w || !(w->style & WS_SYSMENU) || g_menu.popup || !EnsureClass()) return;
-  g_menu = {};
-  g_menu.owner = hwnd;
-  for (int i = 0; i < kCount; ++i)
-    g_menu.enabled[i] =
-        StyleAllows(*w, kItems[i].id) && SysCommandEnabled(*w, kItems[i].id);
-  Measure();
-  // Below the system-menu box, kept on the screen.
-  Rect c = ClientScreenRect(*w);
-  Rect box = SysBox(*w);
-  int h = MenuHeight();
-  int x = std::clamp(box.left, 0,
-                     std::max(0, GetSystemMetrics(SM_CXSCREEN) - g_menu.width));
-  int y = c.top;
-  if (y + h > GetSystemMetrics(SM_CYSCREEN)) y = std::max(0, box.top - h);
-  uint32_t opened_at = CurrentMessage().time;
-  HWND popup =
-      CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP, x, y,
-                     g_menu.width, h, hwnd, HMENU(), HINSTANCE(), nullptr);
-  if (!popup) return;
-  g_menu.popup = popup;
-  if (keyboard) g_menu.selected = 0;
-  ShowWindow(popup, SW_SHOWNA);
-  UpdateWindow(popup);
-  HWND old_capture = SetCapture(popup);
-
-  UINT chosen = 0;
-  bool done = false;
-  while (!done) {
+  if (!w || !(w->style & WS_SYSMENU) || Menu().popup || !EnsureClass()) return;
+  Track t;
+  t.owner = hwnd;
+  t.keyboard = keyboard;
+  t.opened_at = CurrentMessage().time;
+  t.popup = OpenPopup(*w, keyboard);
+  if (!t.popup) return;
+  HWND old_capture = SetCapture(t.popup);
+  while (!t.done) {
     MSG m{};
     if (!GetMessage(&m, HWND(), 0, 0)) {
       PostQuitMessage(m.wParam);
       break;
     }
-    if (!IsWindow(popup) || !IsWindow(hwnd)) break;
-    auto choose = [&](int i) {
-      if (i < 0 || !g_menu.enabled[i]) return;
-      chosen = kItems[i].id;
-      done = true;
-    };
-    switch (m.message) {
-      case WM_MOUSEMOVE:
-        if (m.hwnd == popup)
-          Select(ItemAt(static_cast<int16_t>(LOWORD(m.lParam)),
-                        static_cast<int16_t>(HIWORD(m.lParam))));
-        break;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-      case WM_RBUTTONDOWN:
-      case WM_MBUTTONDOWN: {
-        Window* pw = Get(popup);
-        if (pw && ScreenRect(*pw).Contains(m.pt.x, m.pt.y)) break;
-        // A second click on the box soon after the one that opened the
-        // menu is a double-click: it closes the window.
-        Window* ow = Get(hwnd);
-        if (!keyboard && m.message != WM_RBUTTONDOWN && ow &&
-            SysBox(*ow).Contains(m.pt.x, m.pt.y) &&
-            m.time - opened_at <= kDoubleClickMs &&
-            SysCommandEnabled(*ow, SC_CLOSE))
-          chosen = SC_CLOSE;
-        done = true;
-        break;
-      }
-      case WM_LBUTTONUP:
-      case WM_RBUTTONUP:
-        if (m.hwnd == popup)
-          choose(ItemAt(static_cast<int16_t>(LOWORD(m.lParam)),
-                        static_cast<int16_t>(HIWORD(m.lParam))));
-        break;
-      case WM_KEYDOWN:
-      case WM_SYSKEYDOWN:
-        switch (m.wParam) {
-          case VK_UP:
-            Step(-1);
-            break;
-          case VK_DOWN:
-            Step(1);
-            break;
-          case VK_RETURN:
-            choose(g_menu.selected);
-            break;
-          case VK_ESCAPE:
-            done = true;
-            break;
-          case VK_MENU:
-          case VK_F10:
-            if (!(m.lParam & (1L << 30))) done = true;  // a fresh press
-            break;
-          default:
-            TranslateMessage(&m);
-            break;
-        }
-        break;
-      case WM_CHAR:
-      case WM_SYSCHAR: {
-        char want = Upper(static_cast<char>(m.wParam & 0xFF));
-        for (int i = 0; i < kCount; ++i)
-          if (Upper(MnemonicOf(kItems[i].text)) == want) {
-            choose(i);
-            break;
-          }
-        break;
-      }
-      case WM_KEYUP:
-      case WM_SYSKEYUP:
-      case WM_MBUTTONUP:
-      case WM_RBUTTONDBLCLK:
-      case WM_MBUTTONDBLCLK:
-        break;
-      default:
-        DispatchMessage(&m);
-        break;
-    }
+    if (!IsWindow(t.popup) || !IsWindow(hwnd)) break;
+    TrackMessage(t, m);
   }
-  if (GetCapture() == popup)
+  if (GetCapture() == t.popup)
     SetCapture(Get(old_capture) ? old_capture : HWND());
-  g_menu.popup = HWND();
-  DestroyWindow(popup);
-  if (chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, chosen, 0);
+  Menu().popup = HWND();
+  DestroyWindow(t.popup);
+  if (t.chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, t.chosen, 0);
 }
 
 }  // namespace plat::user

@@ -27,23 +27,7 @@ struct WndClass {
   std::string menu_name;
   ATOM atom = 0;
   bool global = false;  // CS_GLOBALCLASS: found from any instance
-  bool system = false;  // registered by the platform itself: not counted
   std::vector<uint8_t> extra;
-};
-
-// Rectangles in screen pixels (ints, so arithmetic never wraps).
-struct Rect {
-  int left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Contains(int x, int y) const {
-    return x >= left && x < right && y >= top && y < bottom;
-  }
-  Rect Offset(int dx, int dy) const {
-    return {left + dx, top + dy, right + dx, bottom + dy};
-  }
-  Rect Intersect(const Rect& o) const;
-  Rect Union(const Rect& o) const;  // bounding rectangle; empties ignored
-  PixelRect Pixel() const { return {left, top, right, bottom}; }
 };
 
 struct SysMenuItem {
@@ -63,12 +47,12 @@ struct Window {
   HMENU menu;   // top-level windows: the menu handle (kept, not drawn)
   // The window rectangle, in the client coordinates of the parent (screen
   // coordinates for top-level windows).
-  Rect rect;
+  PixelRect rect;
   std::string text;
   std::vector<uint8_t> extra;  // cbWndExtra bytes
   std::vector<HWND> children;  // z-order, topmost first
   // Painting.
-  Rect update;  // client coordinates; empty: nothing to paint
+  PixelRect update;  // client coordinates; empty: nothing to paint
   bool erase = false;
   bool ncpaint = false;
   bool painting = false;
@@ -85,7 +69,7 @@ struct Window {
   bool parent_word_cleared = false;
 };
 
-/* ---- windows and classes (window.cpp) ---- */
+/* ---- windows and classes (window_*.cpp) ---- */
 Window* Get(HWND hwnd);  // nullptr for a stale or foreign handle
 WndClass* FindClass(std::string_view name, HINSTANCE inst);
 // Every live window, top-level windows first in z-order, then pre-order.
@@ -94,16 +78,12 @@ std::vector<HWND> AllWindows();
 const std::vector<HWND>& TopLevel();
 bool IsTopLevel(const Window& w);
 // Window and client rectangles in screen coordinates.
-Rect ScreenRect(const Window& w);
-Rect ClientScreenRect(const Window& w);
-// Non-client insets of a style (left, top, right, bottom of the frame).
-Rect FrameInsets(DWORD style, DWORD exstyle);
-// Removes `cut` from a set of disjoint rectangles; what is left stays
-// disjoint.
-void Subtract(std::vector<PixelRect>& parts, const Rect& cut);
+PixelRect ScreenRect(const Window& w);
+PixelRect ClientScreenRect(const Window& w);
 // The visible parts of a screen rectangle of a window: clipped to its
 // ancestors' client areas and without what windows above it cover.
-std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect);
+std::vector<PixelRect> VisibleParts(const Window& w,
+                                    const PixelRect& screen_rect);
 // Visible and not hidden by an invisible ancestor.
 bool ReallyVisible(const Window& w);
 // The top-level window of a window (itself when it is one).
@@ -135,6 +115,20 @@ const MSG& CurrentMessage();
 LRESULT Call(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Waits until a message can be taken; false when the run has ended.
 bool WaitForInput();
+// True when a message for msg_hwnd passes a GetMessage window filter (the
+// window or one of its descendants; a null filter passes everything).
+bool MatchesWindow(HWND msg_hwnd, HWND filter);
+// Gives a message made now the time and the pointer position.
+void Stamp(MSG& m);
+
+/* ---- timers (timers.cpp) ---- */
+// The first system tick at or after t.
+uint32_t AlignToTick(uint64_t t);
+// Takes the WM_TIMER of the timer due longest, if one is due.
+bool TakeTimer(MSG* out, HWND filter, bool remove);
+// When the next timer that passes the filter is due (UINT32_MAX: none).
+uint32_t NextTimerDue(HWND filter);
+bool TimerExists(HWND hwnd, UINT id, TIMERPROC proc);
 
 /* ---- input, focus and activation (input.cpp) ---- */
 // Key state: bit 15 down, bit 0 toggled (as GetKeyState answers).
@@ -144,7 +138,8 @@ void SetKeyDown(int vk, bool down);
 void ActivateWindow(HWND hwnd, int how, bool hidden_too = false);
 // A window goes away or is hidden: focus, capture and activation leave it.
 void WindowGone(HWND hwnd);
-void ResetInput();
+// Puts the pointer at the middle of the screen (at start).
+void StartInput();
 // Routes one input message taken from the queue; false drops it.
 bool RouteInput(QueuedInput& in);
 // Queues a pointer move at a screen point, merged as host moves are.
@@ -157,20 +152,33 @@ void PointerLayoutChanged();
 /* ---- painting (paint.cpp) ---- */
 // Marks a screen rectangle exposed: windows under it repaint, uncovered
 // desktop is filled.
-void Expose(const Rect& screen_rect);
+void Expose(const PixelRect& screen_rect);
 void InvalidateAll(Window& w, bool erase);  // window, frame and children
-void DrawFrame(Window& w);                  // the non-client area
+// Fills a screen rectangle, clipped to `clip`, straight into the screen.
+void FillScreen(const std::vector<PixelRect>& clip, const PixelRect& r,
+                COLORREF color);
+// A screen DC at (ox, oy) showing `vis`, counted as the owner's; FreeDC
+// gives it back (false for a DC USER did not hand out).
+HDC MakeDC(HWND owner, int ox, int oy, const std::vector<PixelRect>& vis);
+bool FreeDC(HDC dc);
+// The parts of `parts` inside r.
+std::vector<PixelRect> Clip(std::vector<PixelRect> parts, const PixelRect& r);
 HWND NextPaintWindow(HWND filter);
 void ReleaseWindowDCs(HWND hwnd);
-long LiveDCs();
 void ReleaseAllDCs();  // at stop
 // Windows moved, showed or went: the window DCs follow.
 void LayoutChanged();
 
+/* ---- the non-client area (nonclient.cpp) ---- */
+// Non-client insets of a style (left, top, right, bottom of the frame).
+PixelRect FrameInsets(DWORD style, DWORD exstyle);
+void DrawFrame(Window& w);
+// What part of a window a screen point is in (WM_NCHITTEST's answer).
+LRESULT NonClientHitTest(Window& w, int x, int y);
+
 /* ---- DefWindowProc and the system menu (defwnd.cpp) ---- */
 bool SysCommandEnabled(const Window& w, UINT id);
 void ForgetMenus(HWND hwnd);
-void ResetMenus();
 // Opens the system menu of a top-level window and runs it until an item is
 // chosen (its WM_SYSCOMMAND is posted) or it is cancelled (sysmenu.cpp).
 void TrackSystemMenu(HWND hwnd, bool keyboard);
@@ -180,9 +188,8 @@ void MoveLoop(HWND hwnd, bool by_mouse);
 // Two clicks within this time are a double-click.
 inline constexpr uint32_t kDoubleClickMs = 500;
 
-/* ---- shared state ---- */
-struct State {
-  uint32_t tick_ms = 55;
+/* ---- the input state (input.cpp; part of UserState) ---- */
+struct InputState {
   HWND focus, active, capture;
   bool app_active = false;
   // False while another program of the host has the keyboard: no frame
@@ -193,10 +200,10 @@ struct State {
   int cursor_count = 0;  // ShowCursor counter: visible while >= 0
   uint8_t keys[256] = {};
 };
-State& S();
+InputState& S();  // the running platform's
 
-// Rectangle conversions.
-inline RECT ToRECT(const Rect& r) {
+// Rectangle conversions at the API's surface (RECT is 16-bit).
+inline RECT ToRECT(const PixelRect& r) {
   RECT o;
   o.left = static_cast<int16_t>(r.left);
   o.top = static_cast<int16_t>(r.top);
@@ -204,16 +211,11 @@ inline RECT ToRECT(const Rect& r) {
   o.bottom = static_cast<int16_t>(r.bottom);
   return o;
 }
-inline Rect FromRECT(const RECT& r) {
+inline PixelRect FromRECT(const RECT& r) {
   return {r.left, r.top, r.right, r.bottom};
 }
 
-void StartWindows();
-void StopWindows();
-void StartQueue(uint32_t tick_ms);
-void StopQueue();
 long LiveWindows();
 long LiveHooks();
-long LiveClasses();
 
 }  // namespace plat::user

@@ -1,28 +1,36 @@
 // Start, stop and live counts of the user layer.
 #include "backend/backend.h"
 #include "core/runtime.h"
-#include "user/dialog_internal.h"
-#include "user/testing.h"
-#include "user/user_internal.h"
+#include "user/controls/controls.h"
+#include "user/dialog_manager.h"
+#include "user/user_state.h"
 
 namespace plat::user {
+namespace {
+
+std::unique_ptr<UserState> g_state;
+
+}  // namespace
+
+UserState::UserState() = default;
+UserState::~UserState() = default;
+
+UserState& State() { return *g_state; }
+bool Running() { return g_state != nullptr; }
 
 void Start(const RuntimeOptions& options) {
-  ResetMenus();
-  StartWindows();
-  StartQueue(options.tick_ms);
-  ResetInput();
+  g_state = std::make_unique<UserState>();
+  g_state->tick_ms = options.tick_ms ? options.tick_ms : 1;
+  StartInput();
   dialogs::Start();
-  testing::AnswerMessageBoxes(false);
 }
 
 void Stop() {
+  if (!Running()) return;
   dialogs::Stop();
   ReleaseAllDCs();
-  StopWindows();
-  StopQueue();
-  ResetMenus();
-  ResetInput();
+  DestroyAllWindows();
+  g_state.reset();
 }
 
 void AddLiveCounts(LiveCounts& counts) {

@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "user/user_state.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
 namespace {
-
-std::vector<std::unique_ptr<WndClass>> g_classes;
-ATOM g_next_class_atom = 0xC000;
 
 uint8_t Upper(uint8_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
@@ -31,6 +29,7 @@ std::string_view NameOf(LPCSTR name, std::string& scratch) {
 }
 
 WndClass* FindClass(std::string_view name, HINSTANCE inst) {
+  if (!Running()) return nullptr;
   auto same = [&](const WndClass& c) {
     if (c.name.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
@@ -39,26 +38,14 @@ WndClass* FindClass(std::string_view name, HINSTANCE inst) {
         return false;
     return true;
   };
-  for (auto& c : g_classes)
+  for (auto& c : State().classes)
     if (!c->global && c->inst == inst && same(*c)) return c.get();
-  for (auto& c : g_classes)
+  for (auto& c : State().classes)
     if (c->global && same(*c)) return c.get();
   // A local class of another instance of the module (one module here).
-  for (auto& c : g_classes)
+  for (auto& c : State().classes)
     if (same(*c)) return c.get();
   return nullptr;
-}
-
-void ResetClasses() {
-  g_classes.clear();
-  g_next_class_atom = 0xC000;
-}
-
-long LiveClasses() {
-  long n = 0;
-  for (auto& c : g_classes)
-    if (!c->system) ++n;
-  return n;
 }
 
 }  // namespace plat::user
@@ -67,12 +54,12 @@ using namespace plat;
 using namespace plat::user;
 
 ATOM RegisterClass(const WNDCLASS FAR* wc) {
-  if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
+  if (!Running() || !wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
   if (IS_INTRESOURCE(wc->lpszClassName)) return 0;
   std::string_view name = wc->lpszClassName;
   if (name.empty() || name.size() > 255) return 0;
   bool global = (wc->style & CS_GLOBALCLASS) != 0;
-  for (auto& c : g_classes) {
+  for (auto& c : State().classes) {
     if (c->name.size() != name.size()) continue;
     bool same = true;
     for (size_t i = 0; i < name.size() && same; ++i)
@@ -96,10 +83,10 @@ ATOM RegisterClass(const WNDCLASS FAR* wc) {
   if (wc->lpszMenuName && !IS_INTRESOURCE(wc->lpszMenuName))
     c->menu_name = wc->lpszMenuName;
   c->global = global;
-  c->atom = g_next_class_atom++;
+  c->atom = State().next_class_atom++;
   c->extra.assign(static_cast<size_t>(c->cls_extra), 0);
   ATOM atom = c->atom;
-  g_classes.push_back(std::move(c));
+  State().classes.push_back(std::move(c));
   return atom;
 }
 
@@ -112,7 +99,7 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE inst) {
   if (!c->global && c->inst != inst) return FALSE;
   // A class with windows still alive stays registered.
   if (ClassInUse(c)) return FALSE;
-  std::erase_if(g_classes, [&](const auto& p) { return p.get() == c; });
+  std::erase_if(State().classes, [&](const auto& p) { return p.get() == c; });
   return TRUE;
 }
 

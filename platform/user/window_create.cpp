@@ -45,12 +45,87 @@ void DestroyTree(HWND hwnd) {
   FreeWindow(hwnd);
 }
 
+// The record of a new window as `cs` describes it, linked into the tree;
+// null when the table is full.
+Window* NewWindow(HandleTable<Window>& table, WndClass* cls,
+                  const CREATESTRUCT& cs, HWND parent, HWND owner) {
+  auto wp = std::make_unique<Window>();
+  Window* w = wp.get();
+  uint16_t value = table.Add(std::move(wp));
+  if (!value) return nullptr;
+  DWORD style = static_cast<DWORD>(cs.style);
+  w->hwnd = HWND(value);
+  w->cls = cls;
+  w->proc = cls->proc;
+  w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
+  w->exstyle = cs.dwExStyle;
+  w->parent = parent;
+  w->owner = owner;
+  w->inst = cs.hInstance;
+  if (style & WS_CHILD) {
+    w->id = cs.hMenu.value;
+  } else {
+    w->menu = cs.hMenu;
+  }
+  w->rect = {cs.x, cs.y, cs.x + cs.cx, cs.y + cs.cy};
+  w->text = cs.lpszName ? cs.lpszName : "";
+  w->extra.assign(static_cast<size_t>(cls->wnd_extra), 0);
+  Link(*w);
+  return w;
+}
+
+// WM_NCCREATE, the window's trace line, WM_CREATE; false when the window
+// refused or is gone.
+bool SendCreation(HWND hwnd, const CREATESTRUCT& cs) {
+  LPARAM lcs = PtrToLParam(&cs);
+  if (!Call(hwnd, WM_NCCREATE, 0, lcs)) {
+    if (Get(hwnd)) {
+      trace::Line("window-destroy").Num("hwnd", hwnd.value);
+      Unlink(*Get(hwnd));
+      FreeWindow(hwnd);
+    }
+    return false;
+  }
+  Window* w = Get(hwnd);
+  if (!w) return false;
+  {
+    trace::Line line("window-create");
+    line.Num("hwnd", hwnd.value)
+        .Text("class", w->cls->name)
+        .Text("caption", w->text)
+        .Hex("style", static_cast<DWORD>(cs.style), 8)
+        .Hex("exstyle", cs.dwExStyle, 8);
+    TraceRect(line, ScreenRect(*w));
+  }
+  if (Call(hwnd, WM_CREATE, 0, lcs) == -1) {
+    if (Get(hwnd)) DestroyTree(hwnd);
+    return false;
+  }
+  return Get(hwnd) != nullptr;
+}
+
+// WM_SIZE and WM_MOVE of the window's first place; false when it is gone.
+bool SendFirstPlace(HWND hwnd) {
+  Window* w = Get(hwnd);
+  PixelRect cr = ClientScreenRect(*w);
+  Call(hwnd, WM_SIZE, 0,
+       MAKELONG(static_cast<WORD>(cr.right - cr.left),
+                static_cast<WORD>(cr.bottom - cr.top)));
+  if (!Get(hwnd)) return false;
+  PixelRect pc = (w->style & WS_CHILD) && Get(w->parent)
+                     ? ClientScreenRect(*Get(w->parent))
+                     : PixelRect{};
+  Call(hwnd, WM_MOVE, 0,
+       MAKELONG(static_cast<WORD>(cr.left - pc.left),
+                static_cast<WORD>(cr.top - pc.top)));
+  return Get(hwnd) != nullptr;
+}
+
 }  // namespace
 }  // namespace plat::user
 
 using namespace plat;
 using namespace plat::user;
-using plat::trace::Line;
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
                     int x, int y, int width, int height, HWND parent,
@@ -74,92 +149,29 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
     height = TheScreen().Height() * 3 / 4;
   }
   // Coordinates live in 16 bits, as on the platform.
-  x = std::clamp(x, -0x8000, 0x7FFF);
-  y = std::clamp(y, -0x8000, 0x7FFF);
-  width = std::clamp(width, 0, 0x7FFF);
-  height = std::clamp(height, 0, 0x7FFF);
-
-  auto wp = std::make_unique<Window>();
-  Window* w = wp.get();
-  uint16_t value = table->Add(std::move(wp));
-  if (!value) return HWND();
-  HWND hwnd(value);
-  w->hwnd = hwnd;
-  w->cls = cls;
-  w->proc = cls->proc;
-  w->style = style & ~static_cast<DWORD>(WS_VISIBLE);
-  w->exstyle = exStyle;
-  w->parent = parent;
-  w->owner = owner;
-  w->inst = inst;
-  if (style & WS_CHILD) {
-    w->id = menu.value;
-  } else {
-    w->menu = menu;
-  }
-  w->rect = {x, y, x + width, y + height};
-  w->text = title ? title : "";
-  w->extra.assign(static_cast<size_t>(cls->wnd_extra), 0);
-  Link(*w);
-
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
   cs.hInstance = inst;
   cs.hMenu = menu;
   cs.hwndParent = (style & WS_CHILD) ? parent : owner;
-  cs.cy = static_cast<int16_t>(height);
-  cs.cx = static_cast<int16_t>(width);
-  cs.y = static_cast<int16_t>(y);
-  cs.x = static_cast<int16_t>(x);
+  cs.cy = static_cast<int16_t>(std::clamp(height, 0, 0x7FFF));
+  cs.cx = static_cast<int16_t>(std::clamp(width, 0, 0x7FFF));
+  cs.y = static_cast<int16_t>(std::clamp(y, -0x8000, 0x7FFF));
+  cs.x = static_cast<int16_t>(std::clamp(x, -0x8000, 0x7FFF));
   cs.style = static_cast<LONG>(style);
   cs.lpszName = title;
   cs.lpszClass = className;
   cs.dwExStyle = exStyle;
-  LPARAM lcs = PtrToLParam(&cs);
 
-  if (!Call(hwnd, WM_NCCREATE, 0, lcs)) {
-    if (Get(hwnd)) {
-      trace::Line("window-destroy").Num("hwnd", hwnd.value);
-      Unlink(*Get(hwnd));
-      FreeWindow(hwnd);
-    }
-    return HWND();
-  }
-  if (!Get(hwnd)) return HWND();
-  {
-    Line line("window-create");
-    line.Num("hwnd", hwnd.value)
-        .Text("class", cls->name)
-        .Text("caption", w->text)
-        .Hex("style", style, 8)
-        .Hex("exstyle", exStyle, 8);
-    TraceRect(line, ScreenRect(*w));
-  }
-  if (Call(hwnd, WM_CREATE, 0, lcs) == -1) {
-    if (Get(hwnd)) {
-      DestroyTree(hwnd);
-    }
-    return HWND();
-  }
-  w = Get(hwnd);
+  Window* w = NewWindow(*table, cls, cs, parent, owner);
   if (!w) return HWND();
-  w->created = true;
-  Rect cr = ClientScreenRect(*w);
-  Call(hwnd, WM_SIZE, 0,
-       MAKELONG(static_cast<WORD>(cr.right - cr.left),
-                static_cast<WORD>(cr.bottom - cr.top)));
-  if (!Get(hwnd)) return HWND();
-  {
-    Rect pc = (w->style & WS_CHILD) && Get(w->parent)
-                  ? ClientScreenRect(*Get(w->parent))
-                  : Rect{};
-    Call(hwnd, WM_MOVE, 0,
-         MAKELONG(static_cast<WORD>(cr.left - pc.left),
-                  static_cast<WORD>(cr.top - pc.top)));
-  }
-  if (!Get(hwnd)) return HWND();
+  HWND hwnd = w->hwnd;
+  if (!SendCreation(hwnd, cs)) return HWND();
+  Get(hwnd)->created = true;
+  if (!SendFirstPlace(hwnd)) return HWND();
   if ((style & WS_CHILD) && !(exStyle & WS_EX_NOPARENTNOTIFY))
-    Call(parent, WM_PARENTNOTIFY, WM_CREATE, MAKELONG(w->id, hwnd.value));
+    Call(parent, WM_PARENTNOTIFY, WM_CREATE,
+         MAKELONG(Get(hwnd)->id, hwnd.value));
   if (!Get(hwnd)) return HWND();
   if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNORMAL);
   return Get(hwnd) ? hwnd : HWND();
@@ -191,7 +203,7 @@ BOOL DestroyWindow(HWND hwnd) {
   w = Get(hwnd);
   if (!w) return TRUE;
   if (w->style & WS_VISIBLE) {
-    Rect old = ScreenRect(*w);
+    PixelRect old = ScreenRect(*w);
     bool was_visible = ReallyVisible(*w);
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     WindowGone(hwnd);

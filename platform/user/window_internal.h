@@ -31,8 +31,6 @@ void Restack(Window& w, HWND after);
 bool ClassInUse(const WndClass* c);
 
 /* ---- classes (window_class.cpp) ---- */
-// Forgets every class; atoms start again at 0xC000.
-void ResetClasses();
 // A class name argument as text ("#n" for an integer name).
 std::string_view NameOf(LPCSTR name, std::string& scratch);
 
@@ -41,9 +39,7 @@ std::string_view NameOf(LPCSTR name, std::string& scratch);
 void FreeWindow(HWND hwnd);
 
 /* ---- positions (window_pos.cpp) ---- */
-// Forgets what the backend was told of the top-level windows.
-void ResetToldTopLevel();
-void TraceRect(trace::Line& line, const Rect& r);
+void TraceRect(trace::Line& line, const PixelRect& r);
 
 /* ---- words (window_words.cpp) ---- */
 // Copies a string into a caller's buffer of `size` bytes, terminated.

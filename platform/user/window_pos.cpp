@@ -5,11 +5,12 @@
 
 #include "backend/backend.h"
 #include "core/runtime.h"
+#include "user/user_state.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
 
-void TraceRect(trace::Line& line, const Rect& r) {
+void TraceRect(trace::Line& line, const PixelRect& r) {
   line.Raw("rect", std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                        std::to_string(r.right) + "," +
                        std::to_string(r.bottom));
@@ -17,12 +18,6 @@ void TraceRect(trace::Line& line, const Rect& r) {
 
 // Tells the backend where the module's top-level windows are: the union of
 // the visible ones and the caption of the topmost window without an owner.
-namespace {
-Rect g_told_rect;  // what the backend was told last
-std::string g_told_caption;
-std::vector<TopWindow> g_told_windows;
-}  // namespace
-
 // Tells a backend with host windows of its own every visible top-level
 // window, when any of them changed.
 void NotifyTopWindows() {
@@ -30,7 +25,7 @@ void NotifyTopWindows() {
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
-    Rect r = ScreenRect(*w);
+    PixelRect r = ScreenRect(*w);
     TopWindow t;
     t.id = h.value;
     t.owner = w->owner.value;
@@ -43,22 +38,22 @@ void NotifyTopWindows() {
     t.popup_menu = w->cls && w->cls->name == "#32768";
     all.push_back(std::move(t));
   }
-  if (all == g_told_windows) return;
-  g_told_windows = all;
+  if (all == State().told_windows) return;
+  State().told_windows = all;
   TheBackend().TopWindowsChanged(all);
 }
 
 void NotifyTopLevel() {
   NotifyTopWindows();
-  Rect& last_rect = g_told_rect;
-  std::string& last_caption = g_told_caption;
-  Rect all;
+  PixelRect& last_rect = State().told_rect;
+  std::string& last_caption = State().told_caption;
+  PixelRect all;
   std::string caption;
   bool named = false;
   for (HWND h : TopLevel()) {
     Window* w = Get(h);
     if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
-    all = all.Union(ScreenRect(*w));
+    all = Union(all, ScreenRect(*w));
     if (!named && !w->owner) {
       caption = w->text;
       named = true;
@@ -75,80 +70,22 @@ void NotifyTopLevel() {
                                caption);
 }
 
-Rect Rect::Intersect(const Rect& o) const {
-  Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right),
-         std::min(bottom, o.bottom)};
-  if (r.Empty()) return {};
-  return r;
-}
-
-Rect Rect::Union(const Rect& o) const {
-  if (Empty()) return o;
-  if (o.Empty()) return *this;
-  return {std::min(left, o.left), std::min(top, o.top),
-          std::max(right, o.right), std::max(bottom, o.bottom)};
-}
-
-void Subtract(std::vector<PixelRect>& parts, const Rect& cut) {
-  if (cut.Empty()) return;
-  std::vector<PixelRect> out;
-  for (const PixelRect& p : parts) {
-    Rect r{p.left, p.top, p.right, p.bottom};
-    Rect i = r.Intersect(cut);
-    if (i.Empty()) {
-      out.push_back(p);
-      continue;
-    }
-    if (r.top < i.top) out.push_back({r.left, r.top, r.right, i.top});
-    if (i.bottom < r.bottom)
-      out.push_back({r.left, i.bottom, r.right, r.bottom});
-    if (r.left < i.left) out.push_back({r.left, i.top, i.left, i.bottom});
-    if (i.right < r.right) out.push_back({i.right, i.top, r.right, i.bottom});
-  }
-  parts.swap(out);
-}
-
-void ResetToldTopLevel() {
-  g_told_rect = {};
-  g_told_caption.clear();
-  g_told_windows.clear();
-}
-
-Rect FrameInsets(DWORD style, DWORD exstyle) {
-  int side = 0, top = 0;
-  bool caption = (style & WS_CAPTION) == WS_CAPTION;
-  bool dlgframe =
-      (exstyle & WS_EX_DLGMODALFRAME) || (style & WS_CAPTION) == WS_DLGFRAME;
-  if (dlgframe) {
-    side = GetSystemMetrics(SM_CXDLGFRAME);
-  } else if (style & WS_THICKFRAME) {
-    side = GetSystemMetrics(SM_CXFRAME);
-  }
-  top = side;
-  if (style & WS_BORDER) {
-    side += 1;
-    top += 1;
-  }
-  if (caption) top += GetSystemMetrics(SM_CYCAPTION) - 1;
-  return {side, top, side, side};
-}
-
-Rect ScreenRect(const Window& w) {
-  Rect r = w.rect;
+PixelRect ScreenRect(const Window& w) {
+  PixelRect r = w.rect;
   if (w.style & WS_CHILD) {
     if (Window* p = Get(w.parent)) {
-      Rect pc = ClientScreenRect(*p);
+      PixelRect pc = ClientScreenRect(*p);
       r = r.Offset(pc.left, pc.top);
     }
   }
   return r;
 }
 
-Rect ClientScreenRect(const Window& w) {
-  Rect r = ScreenRect(w);
-  Rect in = FrameInsets(w.style, w.exstyle);
-  Rect c{r.left + in.left, r.top + in.top, r.right - in.right,
-         r.bottom - in.bottom};
+PixelRect ClientScreenRect(const Window& w) {
+  PixelRect r = ScreenRect(w);
+  PixelRect in = FrameInsets(w.style, w.exstyle);
+  PixelRect c{r.left + in.left, r.top + in.top, r.right - in.right,
+              r.bottom - in.bottom};
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
   return c;
@@ -164,21 +101,22 @@ bool ReallyVisible(const Window& w) {
   return false;
 }
 
-std::vector<PixelRect> VisibleParts(const Window& w, const Rect& screen_rect) {
+std::vector<PixelRect> VisibleParts(const Window& w,
+                                    const PixelRect& screen_rect) {
   std::vector<PixelRect> parts;
   if (!ReallyVisible(w)) return parts;
-  Rect r = screen_rect;
+  PixelRect r = screen_rect;
   // Clip to the ancestors' client areas.
   const Window* c = &w;
   for (int guard = 0; (c->style & WS_CHILD) && guard < 256; ++guard) {
     const Window* p = Get(c->parent);
     if (!p) break;
-    r = r.Intersect(ClientScreenRect(*p));
+    r = Intersect(r, ClientScreenRect(*p));
     c = p;
   }
-  r = r.Intersect({0, 0, TheScreen().Width(), TheScreen().Height()});
+  r = Intersect(r, {0, 0, TheScreen().Width(), TheScreen().Height()});
   if (r.Empty()) return parts;
-  parts.push_back(r.Pixel());
+  parts.push_back(r);
   // Remove what lies above: the top-level windows above its top-level
   // window, and siblings above each child of the chain that clips them
   // (WS_CLIPSIBLINGS; other children draw over their siblings).
@@ -211,7 +149,7 @@ HWND WindowAt(int x, int y) {
     // Descend into the children under the point; a disabled window keeps
     // the point, nothing inside it is hit.
     for (int guard = 0; guard < 256 && !(w->style & WS_DISABLED); ++guard) {
-      Rect cr = ClientScreenRect(*w);
+      PixelRect cr = ClientScreenRect(*w);
       if (!cr.Contains(x, y)) break;
       Window* hit = nullptr;
       for (HWND c : w->children) {
@@ -243,7 +181,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     Call(hwnd, WM_SHOWWINDOW, FALSE, 0);
     w = Get(hwnd);
     if (!w) return TRUE;
-    Rect old = ScreenRect(*w);
+    PixelRect old = ScreenRect(*w);
     bool seen = ReallyVisible(*w);
     w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     if (seen) Expose(old);
@@ -276,9 +214,9 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
   Window* w = Get(hwnd);
   if (!w) return FALSE;
   bool seen = ReallyVisible(*w);
-  Rect old_screen = ScreenRect(*w);
-  Rect old = w->rect;
-  Rect nr = old;
+  PixelRect old_screen = ScreenRect(*w);
+  PixelRect old = w->rect;
+  PixelRect nr = old;
   x = std::clamp(x, -0x8000, 0x7FFF);
   y = std::clamp(y, -0x8000, 0x7FFF);
   if (!(flags & SWP_NOMOVE)) nr = nr.Offset(x - old.left, y - old.top);
@@ -308,14 +246,14 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy,
     InvalidateAll(*w, true);
   }
   if (moved || sized) {
-    Rect cr = ClientScreenRect(*w);
+    PixelRect cr = ClientScreenRect(*w);
     if (sized)
       Call(hwnd, WM_SIZE, 0,
            MAKELONG(static_cast<WORD>(cr.right - cr.left),
                     static_cast<WORD>(cr.bottom - cr.top)));
     if (moved && Get(hwnd)) {
       Window* p = (w->style & WS_CHILD) ? Get(w->parent) : nullptr;
-      Rect pc = p ? ClientScreenRect(*p) : Rect{};
+      PixelRect pc = p ? ClientScreenRect(*p) : PixelRect{};
       Call(hwnd, WM_MOVE, 0,
            MAKELONG(static_cast<WORD>(cr.left - pc.left),
                     static_cast<WORD>(cr.top - pc.top)));
@@ -365,14 +303,14 @@ void GetClientRect(HWND hwnd, RECT FAR* rect) {
       *rect = ToRECT({0, 0, TheScreen().Width(), TheScreen().Height()});
     return;
   }
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   *rect = ToRECT({0, 0, c.right - c.left, c.bottom - c.top});
 }
 
 void ClientToScreen(HWND hwnd, POINT FAR* pt) {
   Window* w = Get(hwnd);
   if (!w || !pt) return;
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   pt->x = static_cast<int16_t>(pt->x + c.left);
   pt->y = static_cast<int16_t>(pt->y + c.top);
 }
@@ -380,24 +318,9 @@ void ClientToScreen(HWND hwnd, POINT FAR* pt) {
 void ScreenToClient(HWND hwnd, POINT FAR* pt) {
   Window* w = Get(hwnd);
   if (!w || !pt) return;
-  Rect c = ClientScreenRect(*w);
+  PixelRect c = ClientScreenRect(*w);
   pt->x = static_cast<int16_t>(pt->x - c.left);
   pt->y = static_cast<int16_t>(pt->y - c.top);
-}
-
-BOOL AdjustWindowRectEx(RECT FAR* rect, DWORD style, BOOL menu, DWORD exStyle) {
-  if (!rect) return FALSE;
-  Rect in = FrameInsets(style, exStyle);
-  int m = menu ? GetSystemMetrics(SM_CYMENU) : 0;
-  rect->left = static_cast<int16_t>(rect->left - in.left);
-  rect->top = static_cast<int16_t>(rect->top - in.top - m);
-  rect->right = static_cast<int16_t>(rect->right + in.right);
-  rect->bottom = static_cast<int16_t>(rect->bottom + in.bottom);
-  return TRUE;
-}
-
-BOOL AdjustWindowRect(RECT FAR* rect, DWORD style, BOOL menu) {
-  return AdjustWindowRectEx(rect, style, menu, 0);
 }
 
 HWND WindowFromPoint(POINT pt) { return WindowAt(pt.x, pt.y); }

@@ -2,13 +2,11 @@
 // bands (topmost, owned above owners), parents, owners, siblings, enabling.
 #include <algorithm>
 
+#include "user/user_state.h"
 #include "user/window_internal.h"
 
 namespace plat::user {
 namespace {
-
-HandleTable<Window>* g_windows = nullptr;
-std::vector<HWND> g_top;  // top-level windows, topmost first
 
 // Owned windows stay above their owners; a window owned by a topmost
 // window belongs to the topmost band.
@@ -27,38 +25,38 @@ void RaiseTop(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w) return;
   std::vector<HWND> moved;
-  for (HWND h : g_top) {
+  for (HWND h : State().top) {
     Window* o = Get(h);
     if (o && OwnedBy(*o, hwnd)) moved.push_back(h);
   }
   moved.push_back(hwnd);
-  std::erase_if(g_top, [&](HWND h) {
+  std::erase_if(State().top, [&](HWND h) {
     return std::find(moved.begin(), moved.end(), h) != moved.end();
   });
   bool topmost = InTopmostBand(*w);
   size_t at = 0;
   if (!topmost) {
-    while (at < g_top.size() && Get(g_top[at]) &&
-           InTopmostBand(*Get(g_top[at])))
+    while (at < State().top.size() && Get(State().top[at]) &&
+           InTopmostBand(*Get(State().top[at])))
       ++at;
   }
-  g_top.insert(g_top.begin() + static_cast<long>(at), moved.begin(),
-               moved.end());
+  State().top.insert(State().top.begin() + static_cast<long>(at), moved.begin(),
+                     moved.end());
 }
 
 void LowerBottom(HWND hwnd) {
   Window* w = Get(hwnd);
   if (!w) return;
-  std::erase(g_top, hwnd);
+  std::erase(State().top, hwnd);
   bool topmost = InTopmostBand(*w);
-  size_t at = g_top.size();
+  size_t at = State().top.size();
   if (topmost) {
     at = 0;
-    while (at < g_top.size() && Get(g_top[at]) &&
-           InTopmostBand(*Get(g_top[at])))
+    while (at < State().top.size() && Get(State().top[at]) &&
+           InTopmostBand(*Get(State().top[at])))
       ++at;
   }
-  g_top.insert(g_top.begin() + static_cast<long>(at), hwnd);
+  State().top.insert(State().top.begin() + static_cast<long>(at), hwnd);
 }
 
 void Traverse(HWND h, std::vector<HWND>& out) {
@@ -70,7 +68,9 @@ void Traverse(HWND h, std::vector<HWND>& out) {
 
 }  // namespace
 
-HandleTable<Window>* WindowTable() { return g_windows; }
+HandleTable<Window>* WindowTable() {
+  return Running() ? &State().windows : nullptr;
+}
 
 bool OwnedBy(const Window& w, HWND owner) {
   const Window* p = Get(w.owner);
@@ -85,7 +85,7 @@ void Link(Window& w) {
   if (w.style & WS_CHILD) {
     Get(w.parent)->children.push_back(w.hwnd);
   } else {
-    g_top.push_back(w.hwnd);
+    State().top.push_back(w.hwnd);
     RaiseTop(w.hwnd);
   }
 }
@@ -94,7 +94,7 @@ void Unlink(Window& w) {
   if (Window* p = Get(w.parent); p && (w.style & WS_CHILD)) {
     std::erase(p->children, w.hwnd);
   } else {
-    std::erase(g_top, w.hwnd);
+    std::erase(State().top, w.hwnd);
   }
 }
 
@@ -113,9 +113,9 @@ void Restack(Window& window, HWND after) {
     } else if (!after) {
       RaiseTop(hwnd);
     } else if (Get(after) && after != hwnd) {
-      std::erase(g_top, hwnd);
-      auto it = std::find(g_top.begin(), g_top.end(), after);
-      g_top.insert(it == g_top.end() ? it : it + 1, hwnd);
+      std::erase(State().top, hwnd);
+      auto it = std::find(State().top.begin(), State().top.end(), after);
+      State().top.insert(it == State().top.end() ? it : it + 1, hwnd);
     }
   } else if (Window* p = Get(w->parent)) {
     auto& sib = p->children;
@@ -133,24 +133,27 @@ void Restack(Window& window, HWND after) {
 
 bool ClassInUse(const WndClass* c) {
   bool used = false;
-  if (g_windows)
-    g_windows->ForEach([&](uint16_t, Window& w) { used |= w.cls == c; });
+  if (Running())
+    State().windows.ForEach([&](uint16_t, Window& w) { used |= w.cls == c; });
   return used;
 }
 
 void RaiseTopLevel(HWND hwnd) { RaiseTop(hwnd); }
 
 Window* Get(HWND hwnd) {
-  return g_windows && hwnd.value ? g_windows->Get(hwnd.value) : nullptr;
+  return Running() && hwnd.value ? State().windows.Get(hwnd.value) : nullptr;
 }
 
 bool IsTopLevel(const Window& w) { return !(w.style & WS_CHILD); }
 
-const std::vector<HWND>& TopLevel() { return g_top; }
+const std::vector<HWND>& TopLevel() {
+  static const std::vector<HWND> none;
+  return Running() ? State().top : none;
+}
 
 std::vector<HWND> AllWindows() {
   std::vector<HWND> out;
-  for (HWND h : g_top) Traverse(h, out);
+  for (HWND h : State().top) Traverse(h, out);
   return out;
 }
 
@@ -164,32 +167,17 @@ HWND TopLevelOf(HWND hwnd) {
   return w ? w->hwnd : HWND();
 }
 
-void StartWindows() {
-  ResetClasses();
-  delete g_windows;
-  g_windows = new HandleTable<Window>(0x20);
-  g_top.clear();
-  ResetToldTopLevel();
-}
-
 void DestroyAllWindows() {
   // At stop: windows still alive are dropped without messages.
-  if (!g_windows) return;
+  if (!Running()) return;
   std::vector<uint16_t> all;
-  g_windows->ForEach([&](uint16_t v, Window&) { all.push_back(v); });
+  State().windows.ForEach([&](uint16_t v, Window&) { all.push_back(v); });
   for (uint16_t v : all) FreeWindow(HWND(v));
-  g_top.clear();
-}
-
-void StopWindows() {
-  DestroyAllWindows();
-  delete g_windows;
-  g_windows = nullptr;
-  ResetClasses();
+  State().top.clear();
 }
 
 long LiveWindows() {
-  return g_windows ? static_cast<long>(g_windows->Count()) : 0;
+  return Running() ? static_cast<long>(State().windows.Count()) : 0;
 }
 
 }  // namespace plat::user
@@ -210,11 +198,11 @@ HWND SetParent(HWND hwnd, HWND parent) {
       IsChild(hwnd, parent))
     return HWND();
   HWND old = w->parent;
-  Rect sr = ScreenRect(*w);
+  PixelRect sr = ScreenRect(*w);
   Unlink(*w);
   w->parent = parent;
   Get(parent)->children.insert(Get(parent)->children.begin(), hwnd);
-  Rect pc = ClientScreenRect(*Get(parent));
+  PixelRect pc = ClientScreenRect(*Get(parent));
   w->rect = sr.Offset(-pc.left, -pc.top);
   if (ReallyVisible(*w)) {
     Expose(sr);
@@ -227,7 +215,7 @@ HWND SetParent(HWND hwnd, HWND parent) {
 HWND GetWindow(HWND hwnd, UINT cmd) {
   Window* w = Get(hwnd);
   if (!w) return HWND();
-  const std::vector<HWND>* sibs = &g_top;
+  const std::vector<HWND>* sibs = &State().top;
   if (w->style & WS_CHILD) {
     Window* p = Get(w->parent);
     if (!p) return HWND();
@@ -254,7 +242,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
 }
 
 HWND GetTopWindow(HWND hwnd) {
-  if (!hwnd) return g_top.empty() ? HWND() : g_top.front();
+  if (!hwnd) return TopLevel().empty() ? HWND() : TopLevel().front();
   return GetWindow(hwnd, GW_CHILD);
 }
 

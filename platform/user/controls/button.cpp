@@ -18,7 +18,7 @@ struct ButtonState final : ControlState {
 
 ButtonState* Find(HWND h) { return StateOf<ButtonState>(h); }
 
-int Kind(HWND h) { return GetWindowLong(h, GWL_STYLE) & 0x0F; }
+int Kind(HWND h) { return GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK; }
 
 bool IsPush(int kind) {
   return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON ||
@@ -261,6 +261,84 @@ void StopTracking(HWND hwnd, ButtonState& s) {
   if (was_tracking && GetCapture() == hwnd) ReleaseCapture();
 }
 
+LRESULT ButtonGetDlgCode(int kind) {
+  if (kind == BS_GROUPBOX) return DLGC_STATIC;
+  if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+  if (IsPush(kind)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+  if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+  return DLGC_BUTTON;
+}
+
+void ButtonSetCheck(HWND hwnd, ButtonState& s, int kind, WPARAM wParam) {
+  if (!(IsCheck(kind) || IsRadio(kind))) return;
+  UINT v = (kind == BS_3STATE || kind == BS_AUTO3STATE)
+               ? (wParam > 2 ? 1 : wParam)
+               : (wParam ? 1 : 0);
+  if (v == s.check) return;
+  s.check = v;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ButtonSetStyle(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  LONG style = GetWindowLong(hwnd, GWL_STYLE);
+  SetWindowLong(hwnd, GWL_STYLE,
+                (style & ~BS_TYPEMASK) | (wParam & BS_TYPEMASK));
+  if (LOWORD(static_cast<DWORD>(lParam))) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void SetPushed(HWND hwnd, ButtonState& s, bool pushed) {
+  if (s.pushed == pushed) return;
+  s.pushed = pushed;
+  Redraw(hwnd);
+}
+
+void ButtonLButtonDown(HWND hwnd, ButtonState& s) {
+  s.tracking = true;
+  s.pushed = true;
+  SetCapture(hwnd);
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  if (Find(hwnd)) Redraw(hwnd);  // the focus change may have destroyed it
+}
+
+void ButtonMouseMove(HWND hwnd, ButtonState& s, LPARAM lParam) {
+  if (!s.tracking) return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  SetPushed(hwnd, s, PtInRect(&rc, MAKEPOINT(static_cast<DWORD>(lParam))) != 0);
+}
+
+void ButtonLButtonUp(HWND hwnd, ButtonState& s) {
+  if (!s.tracking) return;
+  bool click = s.pushed;
+  StopTracking(hwnd, s);
+  if (click) Click(hwnd);
+}
+
+// Space pushes the button and its release clicks it; false for the other
+// keys.
+bool ButtonKeyDown(HWND hwnd, ButtonState& s, int kind, WPARAM vk) {
+  if (vk != VK_SPACE || kind == BS_GROUPBOX || s.tracking || s.space)
+    return false;
+  s.space = true;
+  s.pushed = true;
+  Redraw(hwnd);
+  return true;
+}
+
+bool ButtonKeyUp(HWND hwnd, ButtonState& s, WPARAM vk) {
+  if (vk != VK_SPACE || !s.space) return false;
+  StopTracking(hwnd, s);
+  Click(hwnd);
+  return true;
+}
+
+void ButtonFocus(HWND hwnd, ButtonState& s, bool focused, HWND new_focus) {
+  s.focused = focused;
+  if (!focused) StopTracking(hwnd, s);
+  ControlFocusChanged(hwnd, new_focus);
+  if (Find(hwnd)) Redraw(hwnd);
+}
+
 }  // namespace
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -275,106 +353,53 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   switch (msg) {
     case WM_GETDLGCODE:
-      if (kind == BS_GROUPBOX) return DLGC_STATIC;
-      if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-      if (IsPush(kind)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-      if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-      return DLGC_BUTTON;
+      return ButtonGetDlgCode(kind);
     case BM_GETCHECK:
       return (IsCheck(kind) || IsRadio(kind)) ? s->check : 0;
-    case BM_SETCHECK: {
-      if (!(IsCheck(kind) || IsRadio(kind))) return 0;
-      UINT v = (kind == BS_3STATE || kind == BS_AUTO3STATE)
-                   ? (wParam > 2 ? 1 : wParam)
-                   : (wParam ? 1 : 0);
-      if (v != s->check) {
-        s->check = v;
-        InvalidateRect(hwnd, nullptr, TRUE);
-      }
+    case BM_SETCHECK:
+      ButtonSetCheck(hwnd, *s, kind, wParam);
       return 0;
-    }
     case BM_GETSTATE:
       return static_cast<LRESULT>(s->check | (s->pushed ? 4 : 0) |
                                   (s->focused ? 8 : 0));
     case BM_SETSTATE:
-      if (s->pushed != (wParam != 0)) {
-        s->pushed = wParam != 0;
-        Redraw(hwnd);
-      }
+      SetPushed(hwnd, *s, wParam != 0);
       return 0;
-    case BM_SETSTYLE: {
-      LONG style = GetWindowLong(hwnd, GWL_STYLE);
-      SetWindowLong(hwnd, GWL_STYLE, (style & ~0x0FL) | (wParam & 0x0F));
-      if (LOWORD(static_cast<DWORD>(lParam)))
-        InvalidateRect(hwnd, nullptr, TRUE);
+    case BM_SETSTYLE:
+      ButtonSetStyle(hwnd, wParam, lParam);
       return 0;
-    }
     case kMsgClick:
       Click(hwnd);
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      if (kind == BS_GROUPBOX) return 0;
-      s->tracking = true;
-      s->pushed = true;
-      SetCapture(hwnd);
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if ((s = Find(hwnd))) Redraw(hwnd);
+      if (kind != BS_GROUPBOX) ButtonLButtonDown(hwnd, *s);
       return 0;
     case WM_MOUSEMOVE:
-      if (s->tracking) {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        bool inside = PtInRect(&rc, MAKEPOINT(static_cast<DWORD>(lParam))) != 0;
-        if (inside != s->pushed) {
-          s->pushed = inside;
-          Redraw(hwnd);
-        }
-      }
+      ButtonMouseMove(hwnd, *s, lParam);
       return 0;
     case WM_LBUTTONUP:
-      if (s->tracking) {
-        bool click = s->pushed;
-        StopTracking(hwnd, *s);
-        if (click) Click(hwnd);
-      }
+      ButtonLButtonUp(hwnd, *s);
       return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && kind != BS_GROUPBOX && !s->tracking &&
-          !s->space) {
-        s->space = true;
-        s->pushed = true;
-        Redraw(hwnd);
-        return 0;
-      }
+      if (ButtonKeyDown(hwnd, *s, kind, wParam)) return 0;
       break;
     case WM_KEYUP:
-      if (wParam == VK_SPACE && s->space) {
-        StopTracking(hwnd, *s);
-        Click(hwnd);
-        return 0;
-      }
+      if (ButtonKeyUp(hwnd, *s, wParam)) return 0;
       break;
     case WM_CHAR:
       return 0;
     case WM_SETFOCUS:
-      s->focused = true;
-      ControlFocusChanged(hwnd, hwnd);
-      if ((s = Find(hwnd))) Redraw(hwnd);
+      ButtonFocus(hwnd, *s, true, hwnd);
       return 0;
     case WM_KILLFOCUS:
-      s->focused = false;
-      StopTracking(hwnd, *s);
-      ControlFocusChanged(hwnd, HWND(wParam));
-      if ((s = Find(hwnd))) Redraw(hwnd);
+      ButtonFocus(hwnd, *s, false, HWND(wParam));
       return 0;
     case WM_CANCELMODE:
       StopTracking(hwnd, *s);
       return 0;
     case WM_ENABLE:
       if (!wParam) StopTracking(hwnd, *s);
-      return DefControlProc(hwnd, msg, wParam, lParam);
-    default:
       break;
   }
   return DefControlProc(hwnd, msg, wParam, lParam);

@@ -2,23 +2,18 @@
 #include <vector>
 
 #include "user/controls/controls.h"
+#include "user/user_state.h"
 
 namespace plat::dialogs {
-namespace {
-
-std::unordered_map<uint16_t, std::unique_ptr<ControlState>> g_controls;
-
-}  // namespace
-
-void ForgetControls() { g_controls.clear(); }
 
 void AdoptControlState(HWND hwnd, std::unique_ptr<ControlState> state) {
-  g_controls[hwnd.value] = std::move(state);
+  user::State().controls[hwnd.value] = std::move(state);
 }
 
 ControlState* FindControlState(HWND hwnd) {
-  auto it = g_controls.find(hwnd.value);
-  return it == g_controls.end() ? nullptr : it->second.get();
+  if (!user::Running()) return nullptr;
+  auto it = user::State().controls.find(hwnd.value);
+  return it == user::State().controls.end() ? nullptr : it->second.get();
 }
 
 LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -50,7 +45,7 @@ LRESULT DefControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_NCDESTROY:
-      g_controls.erase(hwnd.value);
+      user::State().controls.erase(hwnd.value);
       break;
     default:
       break;

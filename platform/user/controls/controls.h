@@ -20,7 +20,7 @@ struct ControlState {
 };
 
 // Takes on a control's state at WM_NCCREATE; it is dropped after
-// WM_NCDESTROY (DefControlProc) or when the platform starts afresh.
+// WM_NCDESTROY (DefControlProc) or when the platform stops.
 void AdoptControlState(HWND hwnd, std::unique_ptr<ControlState> state);
 ControlState* FindControlState(HWND hwnd);
 

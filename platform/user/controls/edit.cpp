@@ -223,37 +223,147 @@ void MoveCaret(HWND hwnd, EditState& s, size_t to, bool extend) {
   Redraw(hwnd);
 }
 
+LRESULT EditNcCreate(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  auto fresh = std::make_unique<EditState>();
+  if (auto* cs = static_cast<CREATESTRUCT*>(LParamToPtr(lParam));
+      cs && cs->lpszName)
+    fresh->text = cs->lpszName;
+  AdoptControlState(hwnd, std::move(fresh));
+  // The window manager keeps no copy of the text.
+  DefWindowProc(hwnd, WM_NCCREATE, wParam, lParam);
+  DefWindowProc(hwnd, WM_SETTEXT, 0, PtrToLParam(""));
+  return TRUE;
+}
+
+LRESULT EditGetText(const EditState& s, WPARAM size, LPARAM lParam) {
+  char* out = BufferOfLParam(lParam);
+  if (!out || size == 0) return 0;
+  size_t n = std::min<size_t>(size - 1u, s.text.size());
+  std::copy(s.text.begin(), s.text.begin() + n, out);
+  out[n] = 0;
+  return static_cast<LRESULT>(n);
+}
+
+void EditSetSel(HWND hwnd, EditState& s, LPARAM lParam) {
+  WORD start = LOWORD(static_cast<DWORD>(lParam));
+  WORD end = HIWORD(static_cast<DWORD>(lParam));
+  size_t len = s.text.size();
+  s.anchor = start == 0xFFFF ? s.caret : std::min<size_t>(start, len);
+  s.caret = end == 0xFFFF ? len : std::min<size_t>(end, len);
+  if (start == 0xFFFF) s.anchor = s.caret;
+  Redraw(hwnd);
+}
+
+// The formatting rectangle: where the text line is drawn.
+void EditGetRect(HWND hwnd, const EditState& s, LPARAM lParam) {
+  RECT* out = static_cast<RECT*>(LParamToPtr(lParam));
+  if (!out) return;
+  FontDC fdc(hwnd, s.font);
+  if (!fdc.dc()) {
+    GetClientRect(hwnd, out);
+    return;
+  }
+  Layout l = LayoutOf(hwnd, fdc.dc());
+  SetRect(out, l.text_left, l.text_top, l.text_right,
+          std::min<int>(l.text_top + l.line_height, l.client.bottom));
+}
+
+void EndTracking(HWND hwnd, EditState& s) {
+  if (!s.tracking) return;
+  s.tracking = false;
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
+void EditChar(HWND hwnd, EditState& s, WPARAM wParam) {
+  uint8_t ch = static_cast<uint8_t>(wParam & 0xFF);
+  if (Style(hwnd) & ES_READONLY) return;
+  if (ch == VK_BACK) {
+    if (s.SelMax() == s.SelMin()) {
+      if (s.caret == 0) return;
+      s.anchor = s.caret - 1;
+    }
+    ReplaceSelection(hwnd, "");
+    return;
+  }
+  if (ch < 0x20 || ch == 0x7F) return;
+  char b[2] = {static_cast<char>(ch), 0};
+  if (Style(hwnd) & ES_UPPERCASE) {
+    AnsiUpper(b);
+  } else if (Style(hwnd) & ES_LOWERCASE) {
+    AnsiLower(b);
+  }
+  ReplaceSelection(hwnd, std::string(1, b[0]));
+}
+
+// False for the keys an edit leaves to DefControlProc.
+bool EditKeyDown(HWND hwnd, EditState& s, WPARAM vk) {
+  bool shift = GetKeyState(VK_SHIFT) < 0;
+  bool selection = s.SelMin() != s.SelMax();
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && selection) {
+        MoveCaret(hwnd, s, s.SelMin(), false);
+      } else {
+        MoveCaret(hwnd, s, s.caret ? s.caret - 1 : 0, shift);
+      }
+      return true;
+    case VK_RIGHT:
+      if (!shift && selection) {
+        MoveCaret(hwnd, s, s.SelMax(), false);
+      } else {
+        MoveCaret(hwnd, s, s.caret + 1, shift);
+      }
+      return true;
+    case VK_HOME:
+      MoveCaret(hwnd, s, 0, shift);
+      return true;
+    case VK_END:
+      MoveCaret(hwnd, s, s.text.size(), shift);
+      return true;
+    case VK_DELETE:
+      if (Style(hwnd) & ES_READONLY) return true;
+      if (!selection) {
+        if (s.caret >= s.text.size()) return true;
+        s.anchor = s.caret + 1;
+      }
+      ReplaceSelection(hwnd, "");
+      return true;
+  }
+  return false;
+}
+
+void EditLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (GetFocus() != hwnd) SetFocus(hwnd);
+  EditState* s = Find(hwnd);  // the focus change may have destroyed it
+  if (!s) return;
+  POINT pt = MAKEPOINT(static_cast<DWORD>(lParam));
+  size_t pos = PositionAt(hwnd, *s, pt.x);
+  s->tracking = true;
+  SetCapture(hwnd);
+  MoveCaret(hwnd, *s, pos, (wParam & MK_SHIFT) != 0);
+}
+
+void EditMouseMove(HWND hwnd, EditState& s, LPARAM lParam) {
+  if (!s.tracking) return;
+  POINT pt = MAKEPOINT(static_cast<DWORD>(lParam));
+  size_t pos = PositionAt(hwnd, s, pt.x);
+  if (pos != s.caret) MoveCaret(hwnd, s, pos, true);
+}
+
 }  // namespace
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    auto fresh = std::make_unique<EditState>();
-    if (auto* cs = static_cast<CREATESTRUCT*>(LParamToPtr(lParam));
-        cs && cs->lpszName)
-      fresh->text = cs->lpszName;
-    AdoptControlState(hwnd, std::move(fresh));
-    // The window manager keeps no copy of the text.
-    DefWindowProc(hwnd, msg, wParam, lParam);
-    DefWindowProc(hwnd, WM_SETTEXT, 0, PtrToLParam(""));
-    return TRUE;
-  }
+  if (msg == WM_NCCREATE) return EditNcCreate(hwnd, wParam, lParam);
   EditState* s = Find(hwnd);
   if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
-  bool shift = GetKeyState(VK_SHIFT) < 0;
   switch (msg) {
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     case WM_SETTEXT:
       SetText(hwnd, *s, TextOfLParam(lParam));
       return TRUE;
-    case WM_GETTEXT: {
-      char* out = BufferOfLParam(lParam);
-      if (!out || wParam == 0) return 0;
-      size_t n = std::min<size_t>(wParam - 1u, s->text.size());
-      std::copy(s->text.begin(), s->text.begin() + n, out);
-      out[n] = 0;
-      return static_cast<LRESULT>(n);
-    }
+    case WM_GETTEXT:
+      return EditGetText(*s, wParam, lParam);
     case WM_GETTEXTLENGTH:
       return static_cast<LRESULT>(s->text.size());
     case EM_LIMITTEXT:
@@ -262,33 +372,15 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_GETSEL:
       return MAKELONG(static_cast<WORD>(s->SelMin()),
                       static_cast<WORD>(s->SelMax()));
-    case EM_SETSEL: {
-      WORD start = LOWORD(static_cast<DWORD>(lParam));
-      WORD end = HIWORD(static_cast<DWORD>(lParam));
-      size_t len = s->text.size();
-      s->anchor = start == 0xFFFF ? s->caret : std::min<size_t>(start, len);
-      s->caret = end == 0xFFFF ? len : std::min<size_t>(end, len);
-      if (start == 0xFFFF) s->anchor = s->caret;
-      Redraw(hwnd);
+    case EM_SETSEL:
+      EditSetSel(hwnd, *s, lParam);
       return 0;
-    }
     case EM_REPLACESEL:
       ReplaceSelection(hwnd, TextOfLParam(lParam));
       return 0;
-    case EM_GETRECT: {
-      // The formatting rectangle: where the text line is drawn.
-      RECT* out = static_cast<RECT*>(LParamToPtr(lParam));
-      if (!out) return 0;
-      FontDC fdc(hwnd, s->font);
-      if (!fdc.dc()) {
-        GetClientRect(hwnd, out);
-        return 0;
-      }
-      Layout l = LayoutOf(hwnd, fdc.dc());
-      SetRect(out, l.text_left, l.text_top, l.text_right,
-              std::min<int>(l.text_top + l.line_height, l.client.bottom));
+    case EM_GETRECT:
+      EditGetRect(hwnd, *s, lParam);
       return 0;
-    }
     case WM_SETFOCUS:
       s->focused = true;
       Redraw(hwnd);
@@ -296,97 +388,25 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KILLFOCUS:
       s->focused = false;
-      if (s->tracking) {
-        s->tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
+      EndTracking(hwnd, *s);
       Redraw(hwnd);
       NotifyParent(hwnd, EN_KILLFOCUS);
       return 0;
-    case WM_CHAR: {
-      uint8_t ch = static_cast<uint8_t>(wParam & 0xFF);
-      if (Style(hwnd) & ES_READONLY) return 0;
-      if (ch == VK_BACK) {
-        if (s->SelMax() == s->SelMin()) {
-          if (s->caret == 0) return 0;
-          s->anchor = s->caret - 1;
-        }
-        ReplaceSelection(hwnd, "");
-        return 0;
-      }
-      if (ch < 0x20 || ch == 0x7F) return 0;
-      char c = static_cast<char>(ch);
-      if (Style(hwnd) & ES_UPPERCASE) {
-        char b[2] = {c, 0};
-        AnsiUpper(b);
-        c = b[0];
-      } else if (Style(hwnd) & ES_LOWERCASE) {
-        char b[2] = {c, 0};
-        AnsiLower(b);
-        c = b[0];
-      }
-      ReplaceSelection(hwnd, std::string(1, c));
+    case WM_CHAR:
+      EditChar(hwnd, *s, wParam);
       return 0;
-    }
     case WM_KEYDOWN:
-      switch (wParam) {
-        case VK_LEFT:
-          if (!shift && s->SelMin() != s->SelMax()) {
-            MoveCaret(hwnd, *s, s->SelMin(), false);
-          } else {
-            MoveCaret(hwnd, *s, s->caret ? s->caret - 1 : 0, shift);
-          }
-          return 0;
-        case VK_RIGHT:
-          if (!shift && s->SelMin() != s->SelMax()) {
-            MoveCaret(hwnd, *s, s->SelMax(), false);
-          } else {
-            MoveCaret(hwnd, *s, s->caret + 1, shift);
-          }
-          return 0;
-        case VK_HOME:
-          MoveCaret(hwnd, *s, 0, shift);
-          return 0;
-        case VK_END:
-          MoveCaret(hwnd, *s, s->text.size(), shift);
-          return 0;
-        case VK_DELETE:
-          if (Style(hwnd) & ES_READONLY) return 0;
-          if (s->SelMin() == s->SelMax()) {
-            if (s->caret >= s->text.size()) return 0;
-            s->anchor = s->caret + 1;
-          }
-          ReplaceSelection(hwnd, "");
-          return 0;
-        default:
-          break;
-      }
+      if (EditKeyDown(hwnd, *s, wParam)) return 0;
       break;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      if (!(s = Find(hwnd))) return 0;
-      POINT pt = MAKEPOINT(static_cast<DWORD>(lParam));
-      size_t pos = PositionAt(hwnd, *s, pt.x);
-      s->tracking = true;
-      SetCapture(hwnd);
-      MoveCaret(hwnd, *s, pos, (wParam & MK_SHIFT) != 0);
+    case WM_LBUTTONDOWN:
+      EditLButtonDown(hwnd, wParam, lParam);
       return 0;
-    }
     case WM_MOUSEMOVE:
-      if (s->tracking) {
-        POINT pt = MAKEPOINT(static_cast<DWORD>(lParam));
-        size_t pos = PositionAt(hwnd, *s, pt.x);
-        if (pos != s->caret) MoveCaret(hwnd, *s, pos, true);
-      }
+      EditMouseMove(hwnd, *s, lParam);
       return 0;
     case WM_LBUTTONUP:
-      if (s->tracking) {
-        s->tracking = false;
-        if (GetCapture() == hwnd) ReleaseCapture();
-      }
+      EndTracking(hwnd, *s);
       return 0;
-    default:
-      break;
   }
   return DefControlProc(hwnd, msg, wParam, lParam);
 }

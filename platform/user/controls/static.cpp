@@ -29,7 +29,7 @@ void StaticState::Paint(HWND hwnd, HDC dc) {
   RECT rc;
   GetClientRect(hwnd, &rc);
   LONG style = GetWindowLong(hwnd, GWL_STYLE);
-  int kind = style & 0x0F;
+  int kind = style & kStaticKindMask;
   COLORREF bg = ControlBackground(hwnd);
   switch (kind) {
     case SS_ICON:
@@ -85,7 +85,7 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case STM_SETICON: {
       HICON old = s->icon;
       s->icon = HICON(wParam);
-      if ((GetWindowLong(hwnd, GWL_STYLE) & 0x0F) == SS_ICON) {
+      if ((GetWindowLong(hwnd, GWL_STYLE) & kStaticKindMask) == SS_ICON) {
         // An icon static takes the icon's size.
         SetWindowPos(hwnd, HWND(), 0, 0, GetSystemMetrics(SM_CXICON),
                      GetSystemMetrics(SM_CYICON),
