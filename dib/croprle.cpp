@@ -194,6 +194,25 @@ HGLOBAL CropDIB(HGLOBAL hDIB, WORD x, WORD y, WORD cx, WORD cy) {
   return hNew;
 }
 
+/* Eight bytes of 4-bit pixels as one word, the first byte on top: pixel i
+   of the eight bytes then lies in the nibble 4 * i bits below the top. */
+static uint64_t LoadNibbles(const BYTE FAR* p) {
+  uint64_t v;
+
+  memcpy(&v, p, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+static void StoreNibbles(BYTE FAR* p, uint64_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  memcpy(p, &v, 8);
+}
+
 /* Encoded run of a 4-bit stream: n pixels from column x on take the high
    nibble of bPair, the low one, the high one and so on, cut at the end of
    the row. A byte whose first pixel is written is stored whole (clearing
@@ -225,7 +244,7 @@ static void PutRLE4Run(BYTE FAR* lpRow, DWORD x, DWORD n, BYTE bPair,
    nibble first, written from column x on and cut at the end of the row. */
 static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
                             const BYTE FAR* lpData, WORD wWidth) {
-  DWORD dwEnd, dwPixels, i;
+  DWORD dwEnd, dwPixels, dwFull, i;
 
   if (x >= wWidth || n == 0) return;
   dwEnd = x + n < wWidth ? x + n : wWidth;
@@ -240,9 +259,99 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
      and the high nibble of the next. */
   lpRow[x / 2] |= (BYTE)(lpData[0] >> 4);
   lpRow += x / 2 + 1;
-  for (i = 0; i < (dwPixels - 1) / 2; i++)
+  dwFull = (dwPixels - 1) / 2;
+  /* Eight bytes at a time, each from nine of the data. */
+  for (i = 0; i + 8 <= dwFull; i += 8)
+    StoreNibbles(lpRow + i, LoadNibbles(lpData + i) << 4 | lpData[i + 8] >> 4);
+  for (; i < dwFull; i++)
     lpRow[i] = (BYTE)(lpData[i] << 4 | lpData[i + 1] >> 4);
   if ((dwPixels - 1) & 1) lpRow[i] = (BYTE)(lpData[i] << 4);
+}
+
+/* The data bytes a code of RunsRLE4 may read: the code and the longest
+   absolute run (128 bytes); a shorter run reads two words. */
+#define RLE4_REACH (2 + 128)
+
+/* The pixels RunsRLE4 may write on a row: its width, and no further than
+   leaves two words of the bits from the byte after the last pixel's. */
+static DWORD RunsLimit(const BYTE FAR* lpRow, const BYTE FAR* lpEnd,
+                       WORD wWidth) {
+  uint64_t cbLeft = (uint64_t)(lpEnd - lpRow);
+
+  if (cbLeft < 16) return 0;
+  return 2 * (cbLeft - 16) < wWidth ? (DWORD)(2 * (cbLeft - 16)) : wWidth;
+}
+
+/* The masks of the first n nibbles of a pair of words, n = 0 to 30. */
+typedef struct tagFILLMASKS {
+  uint64_t aqwNibbles[31][2];
+} FILLMASKS;
+
+static void MakeFillMasks(FILLMASKS FAR* lpFill) {
+  int n;
+
+  for (n = 0; n <= 30; n++) {
+    lpFill->aqwNibbles[n][0] = n >= 16 ? ~0ULL : ~(~0ULL >> (4 * n));
+    lpFill->aqwNibbles[n][1] = n <= 16 ? 0 : ~(~0ULL >> (4 * (n - 16)));
+  }
+}
+
+/* qwYes where qwWhich is all ones, qwNo where it is 0: worked out, not
+   branched on, for choices that come at random. */
+static uint64_t Pick(uint64_t qwWhich, uint64_t qwYes, uint64_t qwNo) {
+  return qwNo ^ ((qwNo ^ qwYes) & qwWhich);
+}
+
+/* Decodes the encoded and absolute runs from *lpdwPos on that lie wholly
+   on the row before column dwLimit and leave RLE4_REACH bytes of data,
+   and stops at the first other code (escapes, runs near an edge) for the
+   general walk. A run of up to 30 pixels, as most are, is put together in
+   two words, pixel i of the bytes from the run's first whole one in the
+   nibble 4 * i bits below the top of the pair, and stored as they are,
+   with no branch on its kind or length: the bits past the run are written
+   0, which they are still, as decoding only moves forward over zeroed
+   bits. From an odd column the run's first pixel completes its byte. */
+static void RunsRLE4(const BYTE FAR* lpData, DWORD cbData, DWORD FAR* lpdwPos,
+                     BYTE FAR* lpRow, DWORD FAR* lpx, DWORD dwLimit,
+                     const FILLMASKS FAR* lpFill) {
+  DWORD dwPos = *lpdwPos, x = *lpx;
+
+  while (cbData - dwPos >= RLE4_REACH) {
+    DWORD bFirst = lpData[dwPos], bSecond = lpData[dwPos + 1];
+    const BYTE FAR* lpRun = lpData + dwPos + 2;
+    /* All ones for an absolute run: the kind is worked in, not branched
+       on, as the two come mixed at random. */
+    DWORD dwAbsolute = (DWORD)0 - (bFirst == 0);
+    DWORD dwCount = bFirst | (bSecond & dwAbsolute);
+
+    /* End of line, end of bitmap and delta: 00 00, 00 01, 00 02. */
+    if ((bFirst << 8 | bSecond) < 3 || x + dwCount > dwLimit) break;
+    dwPos += 2 + ((((bSecond + 1) / 2 + 1) & ~1UL) & dwAbsolute);
+    if (dwCount <= 30) {
+      /* All ones from an odd column. */
+      uint64_t qwOdd = (uint64_t)0 - (x & 1);
+      uint64_t qwPair = bSecond * 0x0101010101010101ULL;
+      uint64_t qwData = (uint64_t)0 - (dwAbsolute & 1);
+      /* The run's pixels: the pair repeated, or the data as it stands. */
+      uint64_t qwA = Pick(qwData, LoadNibbles(lpRun), qwPair);
+      uint64_t qwB = Pick(qwData, LoadNibbles(lpRun + 8), qwPair);
+      /* From an odd column, from its second pixel on (29 at most). */
+      uint64_t qwWord0 = Pick(qwOdd, qwA << 4 | qwB >> 60, qwA);
+      uint64_t qwWord1 = Pick(qwOdd, qwB << 4, qwB);
+      const uint64_t FAR* lpqwFill = lpFill->aqwNibbles[dwCount - (x & 1)];
+
+      lpRow[x / 2] |= (BYTE)((qwA >> 60) & qwOdd);
+      StoreNibbles(lpRow + (x + 1) / 2, qwWord0 & lpqwFill[0]);
+      StoreNibbles(lpRow + (x + 1) / 2 + 8, qwWord1 & lpqwFill[1]);
+    } else if (bFirst != 0) {
+      PutRLE4Run(lpRow, x, dwCount, (BYTE)bSecond, (WORD)dwLimit);
+    } else {
+      PutRLE4Absolute(lpRow, x, dwCount, lpRun, (WORD)dwLimit);
+    }
+    x += dwCount;
+  }
+  *lpdwPos = dwPos;
+  *lpx = x;
 }
 
 /* Decodes BI_RLE4 data of cbData bytes into the zeroed bits of a new DIB
@@ -256,10 +365,18 @@ static void PutRLE4Absolute(BYTE FAR* lpRow, DWORD x, DWORD n,
 static void DecodeRLE4(const BYTE FAR* lpData, DWORD cbData, BYTE FAR* lpBits,
                        WORD wWidth, WORD wHeight, DWORD dwRowSize) {
   DWORD dwPos = 0, x = 0, y = 0, dwCount, dwBytes, dwHave;
+  const BYTE FAR* lpEnd = lpBits + dwRowSize * wHeight;
+  BYTE FAR* lpRow;
+  FILLMASKS Fill;
   BYTE bFirst, bSecond;
 
   if (wHeight == 0) return;
+  MakeFillMasks(&Fill);
   while (cbData - dwPos >= 2) {
+    lpRow = lpBits + y * dwRowSize;
+    RunsRLE4(lpData, cbData, &dwPos, lpRow, &x, RunsLimit(lpRow, lpEnd, wWidth),
+             &Fill);
+    if (cbData - dwPos < 2) return;
     bFirst = lpData[dwPos];
     bSecond = lpData[dwPos + 1];
     dwPos += 2;
