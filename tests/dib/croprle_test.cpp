@@ -16,6 +16,7 @@
 #include "kernel/testing.h"
 #include "packed_dib.h"
 #include "platform_test.h"
+#include "rle_reference.h"
 
 namespace {
 
@@ -561,46 +562,6 @@ TEST_F(CropRLETest, SidesBeyond32767AreRefusedAlikeForEveryBitCount) {
 
 // ---- the BMP suite's run-length files ----
 
-// Decodes run-length data the plain way, one pixel at a time through one
-// function that drops what lies outside the picture; pixels never set are
-// 0. Decoding stops at an end of bitmap, at the first row past the picture
-// and where the data ends.
-std::vector<BYTE> ReferenceDecode(const BYTE* d, size_t n, long w, long h,
-                                  bool four) {
-  std::vector<BYTE> px(size_t(w) * size_t(h), 0);
-  long x = 0, y = 0;
-  auto put = [&](BYTE v) {
-    if (x < w) px[size_t(y) * size_t(w) + size_t(x)] = v;
-    x++;
-  };
-  auto nibble = [&](BYTE b, int k) { return BYTE(k % 2 ? b & 15 : b >> 4); };
-  size_t i = 0;
-  while (i + 2 <= n && y < h) {
-    BYTE a = d[i], b = d[i + 1];
-    i += 2;
-    if (a != 0) {
-      for (int k = 0; k < a; k++) put(four ? nibble(b, k) : b);
-    } else if (b == 0) {
-      x = 0, y++;
-    } else if (b == 1) {
-      break;
-    } else if (b == 2) {
-      if (i + 2 > n) break;
-      x += d[i], y += d[i + 1];
-      i += 2;
-    } else {
-      size_t bytes = four ? (b + 1) / 2 : b;
-      for (int k = 0; k < b; k++) {
-        size_t at = i + (four ? k / 2 : k);
-        if (at >= n) return px;
-        put(four ? nibble(d[at], k) : d[at]);
-      }
-      i += bytes + bytes % 2;
-    }
-  }
-  return px;
-}
-
 // Read with ReadDIB, the expansion gives, pixel by pixel, the indices of
 // the reference decoder; the files in b/ are expanded or refused with a
 // box.
@@ -643,8 +604,8 @@ TEST_F(CropRLETest, BmpSuiteRunLengthFilesMatchAnIndependentDecoder) {
     size_t n = kept.bytes.size() - offBits;
     // The drawing call reads no more runs than biSizeImage gives.
     if (!four && bi.biSizeImage != 0 && bi.biSizeImage < n) n = bi.biSizeImage;
-    std::vector<BYTE> want = ReferenceDecode(kept.bytes.data() + offBits, n,
-                                             bi.biWidth, bi.biHeight, four);
+    std::vector<BYTE> want = quibtest::ReferenceDecode(
+        kept.bytes.data() + offBits, n, bi.biWidth, bi.biHeight, four);
     std::vector<BYTE> got;
     for (DWORD y = 0; y < DWORD(bi.biHeight); y++)
       for (DWORD x = 0; x < DWORD(bi.biWidth); x++)

@@ -11,45 +11,9 @@
 #include "dib/dib.h"
 #include "kernel/testing.h"
 #include "platform_test.h"
+#include "rle_reference.h"
 
 namespace {
-
-// The indices of a 4-bit stream, width x height, row 0 first, pixels never
-// set 0: one pixel at a time, cut at the row's end, ending at an end of
-// bitmap, at the first row past the picture or where the data ends.
-std::vector<BYTE> Reference(const std::vector<BYTE>& d, long w, long h) {
-  std::vector<BYTE> px(size_t(w) * size_t(h), 0);
-  long x = 0, y = 0;
-  auto put = [&](BYTE v) {
-    if (x < w) px[size_t(y) * size_t(w) + size_t(x)] = v;
-    x++;
-  };
-  auto nibble = [](BYTE b, int k) { return BYTE(k % 2 ? b & 15 : b >> 4); };
-  size_t i = 0, n = d.size();
-  while (i + 2 <= n && y < h) {
-    BYTE a = d[i], b = d[i + 1];
-    i += 2;
-    if (a != 0) {
-      for (int k = 0; k < a; k++) put(nibble(b, k));
-    } else if (b == 0) {
-      x = 0, y++;
-    } else if (b == 1) {
-      break;
-    } else if (b == 2) {
-      if (i + 2 > n) break;
-      x += d[i], y += d[i + 1];
-      i += 2;
-    } else {
-      for (int k = 0; k < b; k++) {
-        if (i + k / 2 >= n) return px;
-        put(nibble(d[i + k / 2], k));
-      }
-      size_t bytes = (b + 1) / 2;
-      i += bytes + bytes % 2;
-    }
-  }
-  return px;
-}
 
 // Codes for a picture `w` wide: encoded and absolute runs of `lengths`
 // (drawn at random when empty), now and then a delta or an end of line,
@@ -102,7 +66,8 @@ class Rle4RunsTest : public quibtest::PlatformTest {
     ASSERT_NE(out, nullptr) << what;
     const BYTE* bits = static_cast<const BYTE*>(GlobalLock(out)) + 40 + table;
     const size_t stride = size_t(w + 7) / 8 * 4;
-    std::vector<BYTE> want = Reference(d, w, h);
+    std::vector<BYTE> want =
+        quibtest::ReferenceDecode(d.data(), d.size(), w, h, true);
     long wrong = 0;
     for (long y = 0; y < h; y++) {
       const BYTE* row = bits + size_t(y) * stride;
