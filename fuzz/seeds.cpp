@@ -45,6 +45,23 @@ void Put32(Bytes& b, uint32_t v) {
   Put16(b, v >> 16);
 }
 
+// The 40 bytes every Windows DIB header starts with: 2835 pixels a metre,
+// every colour of the table used.
+void PutInfoHeader(Bytes& b, uint32_t size, int w, int h, int bits,
+                   uint32_t compression, size_t image_bytes) {
+  Put32(b, size);
+  Put32(b, static_cast<uint32_t>(w));
+  Put32(b, static_cast<uint32_t>(h));
+  Put16(b, 1);
+  Put16(b, static_cast<uint32_t>(bits));
+  Put32(b, compression);
+  Put32(b, static_cast<uint32_t>(image_bytes));
+  Put32(b, 2835);
+  Put32(b, 2835);
+  Put32(b, 0);
+  Put32(b, 0);
+}
+
 // A packed DIB of width x height with a pattern of indices (or colours).
 Bytes PackedDib(int bits, uint32_t compression, int w, int h) {
   Bytes pixels;
@@ -76,17 +93,7 @@ Bytes PackedDib(int bits, uint32_t compression, int w, int h) {
       }
   }
   Bytes b;
-  Put32(b, 40);
-  Put32(b, static_cast<uint32_t>(w));
-  Put32(b, static_cast<uint32_t>(h));
-  Put16(b, 1);
-  Put16(b, static_cast<uint32_t>(bits));
-  Put32(b, compression);
-  Put32(b, static_cast<uint32_t>(pixels.size()));
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 0);
-  Put32(b, 0);
+  PutInfoHeader(b, 40, w, h, bits, compression, pixels.size());
   for (int i = 0; i < colors; ++i)
     Put32(b, static_cast<uint32_t>(i * 0x0F0B07 & 0xFFFFFF));
   b.insert(b.end(), pixels.begin(), pixels.end());
@@ -112,17 +119,8 @@ Bytes DeepDib(int bits, uint32_t compression, uint32_t header, bool top_down,
         at[k] = static_cast<uint8_t>(v >> 8 * k);
     }
   Bytes b;
-  Put32(b, header);
-  Put32(b, static_cast<uint32_t>(w));
-  Put32(b, static_cast<uint32_t>(top_down ? -h : h));
-  Put16(b, 1);
-  Put16(b, static_cast<uint32_t>(bits));
-  Put32(b, compression);
-  Put32(b, static_cast<uint32_t>(pixels.size()));
-  Put32(b, 2835);
-  Put32(b, 2835);
-  Put32(b, 0);
-  Put32(b, 0);
+  PutInfoHeader(b, header, w, top_down ? -h : h, bits, compression,
+                pixels.size());
   if (fields || header > 40)
     for (uint32_t m : masks) Put32(b, fields ? m : 0);
   if (header >= 56) Put32(b, 0);  // alpha mask
