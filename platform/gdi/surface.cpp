@@ -71,13 +71,13 @@ bool Surface::Reserve(PixelFormat f, int width, int height, bool clear) {
   if (row == 0 || static_cast<size_t>(height) > kMaxSurfaceBytes / row)
     return false;
   try {
-    if (clear)
-      own_.assign(row * height, 0);
-    else
-      own_.resize(row * height);
+    own_.resize(row * height);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // One memset: the allocator's per-element construction of a fill is a
+  // loop a byte at a time where the compiler does not fold it.
+  if (clear) std::memset(own_.data(), 0, own_.size());
   width_ = width;
   height_ = height;
   stride_ = static_cast<ptrdiff_t>(row);
