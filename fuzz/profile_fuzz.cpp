@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,10 @@ std::string Value(const std::string& sec, const std::string& key) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-// Every way of reading one key: the text, cut by a small buffer, a number.
-void ReadEveryWay(const std::string& sec, const std::string& key) {
-  std::string whole = Value(sec, key);
+// The other ways of reading a key read whole: cut by a small buffer, as a
+// number.
+void ReadOtherWays(const std::string& sec, const std::string& key,
+                   const std::string& whole) {
   // A small buffer cuts the same text.
   char small[5];
   int m = GetPrivateProfileString(sec.c_str(), key.c_str(), "\x01", small,
@@ -66,16 +66,18 @@ void ReadEveryWay(const std::string& sec, const std::string& key) {
   GetPrivateProfileInt(sec.c_str(), key.c_str(), 7, kFile);
 }
 
-using Keys = std::map<std::pair<std::string, std::string>, std::string>;
+// The first keys of the file, in its order, with their values.
+struct Key {
+  std::string section, name, value;
+};
+using Keys = std::vector<Key>;
 
-Keys ReadAll() {
+Keys ReadFirstKeys(const std::vector<std::string>& sections) {
   Keys all;
-  std::vector<std::string> sections = Names(nullptr);
-  if (sections.size() > kMaxCompared) sections.resize(kMaxCompared);
-  for (const std::string& sec : sections)
-    for (const std::string& key : Names(sec.c_str())) {
+  for (size_t i = 0; i < sections.size() && i < kMaxCompared; ++i)
+    for (const std::string& key : Names(sections[i].c_str())) {
       if (all.size() >= kMaxCompared) return all;
-      all[{sec, key}] = Value(sec, key);
+      all.push_back({sections[i], key, Value(sections[i], key)});
     }
   return all;
 }
@@ -136,12 +138,12 @@ void OnlyTheWrittenLine(const std::string& before, const std::string& after,
   }
 }
 
-// One write, checked: a refused write changes nothing; a made one changes
-// only its own line, and every key reads as before but the written one.
-void CheckedWrite(const std::string& sec, const std::string& key,
+// One write into the file `before`, whose first keys are `keys`, checked:
+// a refused write changes nothing; a made one changes only its own line,
+// and every key reads as before but the written one.
+void CheckedWrite(const std::string& before, const Keys& keys,
+                  const std::string& sec, const std::string& key,
                   const char* value) {
-  std::string before = ReadFile();
-  Keys keys = ReadAll();
   BOOL ok = WritePrivateProfileString(sec.c_str(), key.c_str(), value, kFile);
   std::string after = ReadFile();
   NothingBeside();
@@ -151,9 +153,9 @@ void CheckedWrite(const std::string& sec, const std::string& key,
   }
   // A deleted key may uncover a later one of the same name.
   if (value) FUZZ_CHECK(Value(sec, key) == value);
-  for (const auto& [name, old] : keys) {
-    if (SameName(name.first, sec) && SameName(name.second, key)) continue;
-    FUZZ_CHECK(Value(name.first, name.second) == old);
+  for (const Key& old : keys) {
+    if (SameName(old.section, sec) && SameName(old.name, key)) continue;
+    FUZZ_CHECK(Value(old.section, old.name) == old.value);
   }
   OnlyTheWrittenLine(before, after, sec,
                      Trim(key) + "=" + (value ? value : ""));
@@ -169,30 +171,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.write(reinterpret_cast<const char*>(data),
               static_cast<std::streamsize>(size));
   }
+  const std::string before(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> sections = Names(nullptr);
   std::string first = sections.empty() ? "Quib" : sections.front();
   std::string last = sections.empty() ? "Quib" : sections.back();
   std::vector<std::string> keys = Names(first.c_str());
   // The keys of the first sections (a file of empty sections would cost a
-  // list for each).
-  size_t read = 0;
-  for (size_t i = 0; i < sections.size() && i < kMaxCompared; ++i)
-    for (const std::string& key : Names(sections[i].c_str()))
-      if (read++ < kMaxRead) ReadEveryWay(sections[i], key);
+  // list for each), the first of them read every way.
+  Keys known = ReadFirstKeys(sections);
+  for (size_t i = 0; i < known.size() && i < kMaxRead; ++i)
+    ReadOtherWays(known[i].section, known[i].name, known[i].value);
   // One write an input (each costs a new file, flushed and renamed), its
   // kind chosen by the file's length.
   switch (size % 4) {
     case 0:
-      CheckedWrite(first, keys.empty() ? "Sound" : keys.front(), "1");
+      CheckedWrite(before, known, first, keys.empty() ? "Sound" : keys.front(),
+                   "1");
       break;
     case 1:
-      CheckedWrite(last, "FuzzNeu", "ja");
+      CheckedWrite(before, known, last, "FuzzNeu", "ja");
       break;
     case 2:
-      CheckedWrite("Fuzz.Section", "Password", "XYZ");
+      CheckedWrite(before, known, "Fuzz.Section", "Password", "XYZ");
       break;
     default:
-      if (!keys.empty()) CheckedWrite(first, keys.back(), nullptr);
+      if (!keys.empty())
+        CheckedWrite(before, known, first, keys.back(), nullptr);
       break;
   }
   return 0;
