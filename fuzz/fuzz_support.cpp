@@ -1,5 +1,6 @@
 #include "fuzz_support.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,7 +26,9 @@ void RemoveWorkDir();
 std::string MakeWorkDir() {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string dir = std::string(base) + "/quib-fuzz-XXXXXX";
-  if (!mkdtemp(dir.data())) {
+  // The settings directory inside it too: a target that writes a settings
+  // file of its own must find it there from the first input on.
+  if (!mkdtemp(dir.data()) || mkdir((dir + "/windir").c_str(), 0700) != 0) {
     std::perror("quib-fuzz: no working directory");
     std::abort();
   }
@@ -58,7 +61,7 @@ plat::RuntimeOptions Platform::Options() {
   o.screen_width = 160;
   o.screen_height = 120;
   o.screen_given = true;
-  o.windir = WorkDir() + "/windir";
+  o.windir = WorkDir() + "/windir";  // made with the work directory
   o.limit_ms = 600000;
   return o;
 }

@@ -170,6 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data),
               static_cast<std::streamsize>(size));
+    out.close();
+    FUZZ_CHECK(out);
   }
   const std::string before(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> sections = Names(nullptr);
