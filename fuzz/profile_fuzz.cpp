@@ -53,8 +53,8 @@ std::string Value(const std::string& sec, const std::string& key) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-// The other ways of reading a key read whole: cut by a small buffer, as a
-// number.
+// A key already read whole, read the other ways: cut by a small buffer and
+// as a number.
 void ReadOtherWays(const std::string& sec, const std::string& key,
                    const std::string& whole) {
   // A small buffer cuts the same text.
